@@ -1,0 +1,30 @@
+// The text console and keyboard the programs talk to: an 80 x 25 screen of
+// PC character codes with a window, line input and key reading.
+//
+// On a terminal the screen is drawn on the terminal's normal screen and its
+// modes are restored at every end.  When standard input or output is not a
+// terminal the programs still work: output is the plain text written, and
+// input is a script of key presses read one after another; at its end the
+// program ends with exit code 0.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// The start of every program: the floating-point settings, then the console.
+void start_program();
+
+void clear_screen();
+void set_text_color(int color);
+void set_window(int x1, int y1, int x2, int y2);
+void write_text(std::string_view text);  // PC character codes
+void write_line();                       // CR LF
+void write_line(std::string_view text);  // the text, then CR LF
+std::string read_line();
+std::uint8_t read_key();
+bool key_pressed();
+void sound(unsigned hz);
+void no_sound();
+void delay(unsigned ms);
+void flush_type_ahead();

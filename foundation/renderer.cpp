@@ -1,0 +1,198 @@
+#include "foundation/renderer.hpp"
+
+#include <cstdio>
+#include <cstring>
+
+#include "foundation/cp437.hpp"
+
+namespace {
+
+bool is_blank(std::uint8_t code) { return code == ' ' || code == 0 || code == 0xFF; }
+
+// Two cells look the same when they show the same thing: a blank shows only
+// its background.
+bool looks_same(const Cell& a, const Cell& b, const RenderStyle& style) {
+  if (is_blank(a.code) && is_blank(b.code)) return !style.colour || (a.attribute & 0x70) == (b.attribute & 0x70);
+  return a.code == b.code && a.attribute == b.attribute;
+}
+
+void append_number(int n, std::string& out) {
+  char text[12];
+  int length = std::snprintf(text, sizeof text, "%d", n);
+  out.append(text, static_cast<std::size_t>(length));
+}
+
+void move_cursor(TerminalView& view, int x, int y, std::string& out) {
+  if (view.cursor_x == x && view.cursor_y == y) return;
+  out += "\x1b[";
+  append_number(y, out);
+  out += ';';
+  append_number(x, out);
+  out += 'H';
+  view.cursor_x = x;
+  view.cursor_y = y;
+}
+
+// The PC colours in the order of the terminal's colour numbers.
+constexpr int ansi_colour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+// The terminal's own default colours stand for light grey on black, the
+// attribute found at start; white is its default colour in bold, which
+// stays readable on light and dark themes alike.
+void set_attribute(TerminalView& view, int attribute, const RenderStyle& style, std::string& out) {
+  if (view.attribute == attribute) return;
+  const int foreground = attribute & 0x0F;
+  const int background = (attribute >> 4) & 0x07;
+  out += "\x1b[0";
+  if (foreground >= 8) out += ";1";
+  if (style.colour) {
+    if (attribute & 0x80) out += ";5";
+    if ((foreground & 7) != 7) {
+      out += ";3";
+      out += static_cast<char>('0' + ansi_colour[foreground & 7]);
+    }
+    if (background != 0) {
+      out += ";4";
+      out += static_cast<char>('0' + ansi_colour[background]);
+    }
+  }
+  out += 'm';
+  view.attribute = attribute;
+}
+
+void apply_scrolls(ScreenModel& screen, TerminalView& view, std::string& out) {
+  if (screen.scrolls_lost) return;  // the diff below redraws what moved
+  int region_top = 0, region_bottom = 0;
+  for (int i = 0; i < screen.scroll_count; ++i) {
+    const TextWindow& w = screen.scrolls[i];
+    if (w.left != 1 || w.right != screen_columns) continue;
+    if (region_top != w.top || region_bottom != w.bottom) {
+      out += "\x1b[";
+      append_number(w.top, out);
+      out += ';';
+      append_number(w.bottom, out);
+      out += 'r';
+      region_top = w.top;
+      region_bottom = w.bottom;
+      view.cursor_x = view.cursor_y = 0;
+    }
+    if (view.attribute != start_attribute) {
+      out += "\x1b[0m";  // the new row takes the current background
+      view.attribute = start_attribute;
+    }
+    // Index at the region's last row scrolls the region up by one.
+    if (view.cursor_y != w.bottom) {
+      view.cursor_x = view.cursor_y = 0;
+      move_cursor(view, 1, w.bottom, out);
+    }
+    out += "\x1b" "D";
+    std::memmove(&view.shown[w.top - 1], &view.shown[w.top], sizeof(view.shown[0]) * (w.bottom - w.top));
+    for (Cell& cell : view.shown[w.bottom - 1]) cell = Cell{};
+  }
+  if (region_top != 0) {
+    out += "\x1b[r";  // the whole screen again; this homes the cursor
+    view.cursor_x = view.cursor_y = 0;
+  }
+}
+
+}  // namespace
+
+void append_character(std::uint8_t code, const RenderStyle& style, std::string& out) {
+  if (!style.utf8) {
+    out += plain_character(code);
+    return;
+  }
+  char bytes[4];
+  int length = encode_utf8(pc_character(code), bytes);
+  out.append(bytes, static_cast<std::size_t>(length));
+}
+
+void render(ScreenModel& screen, TerminalView& view, const RenderStyle& style, std::string& out) {
+  const std::size_t start = out.size();
+  out += "\x1b[?25l";
+  const std::size_t after_hide = out.size();
+  if (!view.valid) {
+    out += "\x1b[0m\x1b[r\x1b[H\x1b[2J";
+    for (auto& row : view.shown)
+      for (Cell& cell : row) cell = Cell{};
+    view.valid = true;
+    view.cursor_x = view.cursor_y = 1;
+    view.attribute = start_attribute;
+  } else {
+    apply_scrolls(screen, view, out);
+  }
+  screen.scroll_count = 0;
+  screen.scrolls_lost = false;
+
+  for (int y = 1; y <= screen_rows; ++y) {
+    const Cell* wanted = screen.cells[y - 1];
+    Cell* shown = view.shown[y - 1];
+    int x = 0;
+    while (x < screen_columns) {
+      if (looks_same(wanted[x], shown[x], style)) {
+        ++x;
+        continue;
+      }
+      // A run of changes; gaps of a few unchanged cells are rewritten
+      // rather than jumped over.
+      int end = x + 1;
+      int last_changed = x;
+      while (end < screen_columns && end - last_changed <= 4) {
+        if (!looks_same(wanted[end], shown[end], style)) last_changed = end;
+        ++end;
+      }
+      move_cursor(view, x + 1, y, out);
+      for (int i = x; i <= last_changed; ++i) {
+        set_attribute(view, wanted[i].attribute, style, out);
+        append_character(wanted[i].code, style, out);
+        shown[i] = wanted[i];
+      }
+      // After the last column the terminal's cursor waits to wrap: place it
+      // again before the next write.
+      view.cursor_x = last_changed + 2 <= screen_columns ? last_changed + 2 : 0;
+      if (view.cursor_x == 0) view.cursor_y = 0;
+      x = last_changed + 1;
+    }
+  }
+  move_cursor(view, screen.cursor_x, screen.cursor_y, out);
+  if (out.size() == after_hide) {
+    out.resize(start);  // nothing changed
+  } else {
+    out += "\x1b[?25h";
+  }
+}
+
+int row_below_content(const ScreenModel& screen) {
+  int row = screen.cursor_x == screen.window.left ? screen.cursor_y : screen.cursor_y + 1;
+  for (int y = screen_rows; y > row - 1 && y >= 1; --y) {
+    for (const Cell& cell : screen.cells[y - 1]) {
+      if (!is_blank(cell.code)) return y + 1 > row ? y + 1 : row;
+    }
+  }
+  return row;
+}
+
+void render_end(int row, int terminal_rows, std::string& out) {
+  out += "\x1b[0m\x1b[r";
+  if (row <= terminal_rows) {
+    out += "\x1b[";
+    append_number(row, out);
+    out += ";1H";
+  } else {
+    out += "\x1b[";
+    append_number(terminal_rows, out);
+    out += ";1H\r\n";
+  }
+  out += "\x1b[?25h";
+}
+
+void render_too_small(int columns, int rows, std::string& out) {
+  out += "\x1b[0m\x1b[r\x1b[H\x1b[2J";
+  char text[160];
+  int length = std::snprintf(text, sizeof text,
+                             "Okno terminala jest za male (%d x %d).\r\n"
+                             "Program potrzebuje co najmniej 80 x 25 znakow.\r\n"
+                             "Powieksz okno, aby kontynuowac.",
+                             columns, rows);
+  out.append(text, static_cast<std::size_t>(length));
+}

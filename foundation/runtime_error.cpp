@@ -1,0 +1,64 @@
+#include "foundation/runtime_error.hpp"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+extern "C" char __executable_start;  // the first byte of the program's image
+
+namespace {
+
+constexpr int max_end_actions = 8;
+EndAction end_actions[max_end_actions];
+int end_action_count = 0;
+
+void write_all(int fd, const char* data, std::size_t size) {
+  while (size > 0) {
+    ssize_t n = ::write(fd, data, size);
+    if (n <= 0) return;
+    data += n;
+    size -= static_cast<std::size_t>(n);
+  }
+}
+
+}  // namespace
+
+std::uint32_t image_offset(const void* address) {
+  auto offset = reinterpret_cast<std::uintptr_t>(address) -
+                reinterpret_cast<std::uintptr_t>(&__executable_start);
+  return static_cast<std::uint32_t>(offset);
+}
+
+std::string runtime_error_text(int code, std::uint32_t place) {
+  char text[48];
+  std::snprintf(text, sizeof text, "Runtime error %03d at %04X:%04X.\r\n", code % 1000,
+                static_cast<unsigned>(place >> 16), static_cast<unsigned>(place & 0xFFFF));
+  return text;
+}
+
+void add_end_action(EndAction action) {
+  if (end_action_count == 0) std::atexit(run_end_actions);
+  if (end_action_count < max_end_actions) end_actions[end_action_count++] = action;
+}
+
+void run_end_actions() {
+  while (end_action_count > 0) {
+    EndAction action = end_actions[--end_action_count];
+    action();
+  }
+}
+
+void end_program(int exit_code) {
+  run_end_actions();
+  std::exit(exit_code);
+}
+
+void raise_runtime_error_at(int code, const void* address) {
+  run_end_actions();
+  std::string text = runtime_error_text(code, image_offset(address));
+  write_all(STDOUT_FILENO, text.data(), text.size());
+  std::exit(code);
+}
+
+void raise_runtime_error(int code) { raise_runtime_error_at(code, __builtin_return_address(0)); }

@@ -1,0 +1,84 @@
+#include "foundation/tone.hpp"
+
+#include <SDL.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int sample_rate = 44100;
+constexpr float volume = 0.15f;
+
+enum class Device { untried, open, missing };
+Device device_state = Device::untried;
+SDL_AudioDeviceID device = 0;
+
+// Shared with the audio thread under the device lock.
+double frequency = 0.0;
+double phase = 0.0;
+
+void fill(void*, Uint8* stream, int length) {
+  auto* samples = reinterpret_cast<float*>(stream);
+  int count = length / static_cast<int>(sizeof(float));
+  for (int i = 0; i < count; ++i) {
+    if (frequency <= 0.0) {
+      samples[i] = 0.0f;
+      continue;
+    }
+    samples[i] = phase < 0.5 ? volume : -volume;
+    phase += frequency / sample_rate;
+    if (phase >= 1.0) phase -= 1.0;
+  }
+}
+
+// Audio back ends write their complaints to standard error, which is the
+// screen: keep them off it while the device is looked for.
+bool open_device() {
+  int saved_error = dup(STDERR_FILENO);
+  int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+  if (null >= 0) dup2(null, STDERR_FILENO);
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  bool ok = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+  if (ok) {
+    SDL_AudioSpec wanted{};
+    wanted.freq = sample_rate;
+    wanted.format = AUDIO_F32SYS;
+    wanted.channels = 1;
+    wanted.samples = 512;
+    wanted.callback = fill;
+    device = SDL_OpenAudioDevice(nullptr, 0, &wanted, nullptr, 0);
+    ok = device != 0;
+    if (ok) SDL_PauseAudioDevice(device, 0);
+  }
+  if (saved_error >= 0) {
+    dup2(saved_error, STDERR_FILENO);
+    close(saved_error);
+  }
+  if (null >= 0) close(null);
+  return ok;
+}
+
+}  // namespace
+
+bool tone_on(double hz) {
+  if (device_state == Device::untried) device_state = open_device() ? Device::open : Device::missing;
+  if (device_state != Device::open) return false;
+  SDL_LockAudioDevice(device);
+  frequency = hz;
+  SDL_UnlockAudioDevice(device);
+  return true;
+}
+
+void tone_off() {
+  if (device_state != Device::open) return;
+  SDL_LockAudioDevice(device);
+  frequency = 0.0;
+  SDL_UnlockAudioDevice(device);
+}
+
+void tone_close() {
+  if (device_state != Device::open) return;
+  SDL_CloseAudioDevice(device);
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  device_state = Device::missing;
+}
