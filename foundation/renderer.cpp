@@ -24,6 +24,19 @@ void append_number(int n, std::string& out) {
 
 void move_cursor(TerminalView& view, int x, int y, std::string& out) {
   if (view.cursor_x == x && view.cursor_y == y) return;
+  if (x == 1 && view.cursor_y != 0) {
+    if (view.cursor_y == y) {
+      out += '\r';
+      view.cursor_x = 1;
+      return;
+    }
+    if (view.cursor_y + 1 == y && view.cursor_y != view.region_bottom) {
+      out += "\r\n";
+      view.cursor_x = 1;
+      view.cursor_y = y;
+      return;
+    }
+  }
   out += "\x1b[";
   append_number(y, out);
   out += ';';
@@ -60,23 +73,29 @@ void set_attribute(TerminalView& view, int attribute, const RenderStyle& style, 
   view.attribute = attribute;
 }
 
+void set_region(TerminalView& view, int top, int bottom, std::string& out) {
+  if (view.region_top == top && view.region_bottom == bottom) return;
+  out += "\x1b[";
+  if (top != 1 || bottom != screen_rows) {
+    append_number(top, out);
+    out += ';';
+    append_number(bottom, out);
+  }
+  out += 'r';  // this homes the cursor
+  view.region_top = top;
+  view.region_bottom = bottom;
+  view.cursor_x = view.cursor_y = 0;
+}
+
+// The terminal's scroll region is left where the last scroll set it: the
+// program's cursor moves are absolute and never scroll it.
 void apply_scrolls(ScreenModel& screen, TerminalView& view, std::string& out) {
   if (screen.scrolls_lost) return;  // the diff below redraws what moved
-  int region_top = 0, region_bottom = 0;
   for (int i = 0; i < screen.scroll_count; ++i) {
     const TextWindow& w = screen.scrolls[i];
     if (w.left != 1 || w.right != screen_columns) continue;
-    if (region_top != w.top || region_bottom != w.bottom) {
-      out += "\x1b[";
-      append_number(w.top, out);
-      out += ';';
-      append_number(w.bottom, out);
-      out += 'r';
-      region_top = w.top;
-      region_bottom = w.bottom;
-      view.cursor_x = view.cursor_y = 0;
-    }
-    if (view.attribute != start_attribute) {
+    set_region(view, w.top, w.bottom, out);
+    if (view.attribute < 0 || (view.attribute & 0x70) != 0) {
       out += "\x1b[0m";  // the new row takes the current background
       view.attribute = start_attribute;
     }
@@ -88,10 +107,6 @@ void apply_scrolls(ScreenModel& screen, TerminalView& view, std::string& out) {
     out += "\x1b" "D";
     std::memmove(&view.shown[w.top - 1], &view.shown[w.top], sizeof(view.shown[0]) * (w.bottom - w.top));
     for (Cell& cell : view.shown[w.bottom - 1]) cell = Cell{};
-  }
-  if (region_top != 0) {
-    out += "\x1b[r";  // the whole screen again; this homes the cursor
-    view.cursor_x = view.cursor_y = 0;
   }
 }
 
@@ -108,11 +123,10 @@ void append_character(std::uint8_t code, const RenderStyle& style, std::string& 
 }
 
 void render(ScreenModel& screen, TerminalView& view, const RenderStyle& style, std::string& out) {
-  const std::size_t start = out.size();
-  out += "\x1b[?25l";
-  const std::size_t after_hide = out.size();
   if (!view.valid) {
-    out += "\x1b[0m\x1b[r\x1b[H\x1b[2J";
+    out += "\x1b[0m\x1b[r\x1b[H\x1b[2J\x1b[?25h";
+    view.region_top = 1;
+    view.region_bottom = screen_rows;
     for (auto& row : view.shown)
       for (Cell& cell : row) cell = Cell{};
     view.valid = true;
@@ -155,11 +169,6 @@ void render(ScreenModel& screen, TerminalView& view, const RenderStyle& style, s
     }
   }
   move_cursor(view, screen.cursor_x, screen.cursor_y, out);
-  if (out.size() == after_hide) {
-    out.resize(start);  // nothing changed
-  } else {
-    out += "\x1b[?25h";
-  }
 }
 
 int row_below_content(const ScreenModel& screen) {

@@ -1,0 +1,188 @@
+"""pi_polygon as its user meets it: in a terminal of 80 x 25, and on pipes."""
+import os
+import re
+import tempfile
+import time
+import unittest
+
+from terminal import Terminal, program, run_piped
+
+HEADER = [
+    " KLAWISZ SPACE PODWAJA LICZBE BOKOW WIELOKATA.",
+    " KLAWISZ Esc KONCZY OBLICZENIA",
+    "   KROK           PRZYBLIZENIE \u03c0         ROZNICA = PRZYBLIZENIE-\u03c0",
+]
+
+# The two value fields of a row, by step.
+VALUES = {
+    1: (" 3.00000000000000E+0000", "-1.416E-0001"),
+    2: (" 3.10582854122913E+0000", "-3.576E-0002"),
+    3: (" 3.13262861328258E+0000", "-8.964E-0003"),
+    4: (" 3.13935020304780E+0000", "-2.242E-0003"),
+    5: (" 3.14103195089410E+0000", "-5.607E-0004"),
+    10: (" 3.14159210600337E+0000", "-5.476E-0007"),
+    16: (" 3.14159265349372E+0000", "-9.608E-0011"),
+    17: (" 3.14159265399212E+0000", " 4.023E-0010"),
+    18: (" 3.14159265332637E+0000", "-2.634E-0010"),
+    20: (" 3.14159264531918E+0000", "-8.271E-0009"),
+    21: (" 3.14159264531918E+0000", "-8.271E-0009"),
+    22: (" 3.14159298683444E+0000", " 3.332E-0007"),
+    30: (" 3.18198051533909E+0000", " 4.039E-0002"),
+    31: (" 3.18198051533909E+0000", " 4.039E-0002"),
+    32: (" 3.00000000000000E+0000", "-1.416E-0001"),
+    33: (" 4.24264068712364E+0000", " 1.101E+0000"),
+    34: (" 8.48528137424728E+0000", " 5.344E+0000"),
+    100: (" 6.26103255616616E+0020", " 6.261E+0020"),
+    157: (" 9.02309884380943E+0037", " 9.023E+0037"),
+}
+
+
+def row(step):
+    half_perimeter, difference = VALUES[step]
+    return f"{step:6d}" + " " * 7 + half_perimeter + " " * 11 + difference
+
+
+RUNTIME_ERROR = re.compile(r"^Runtime error (\d{3}) at [0-9A-F]{4}:[0-9A-F]{4}\.$")
+
+
+class PolygonInATerminal(unittest.TestCase):
+    def start(self, **kwargs):
+        self.term = Terminal(program("pi_polygon"), **kwargs)
+        self.addCleanup(self.term.close)
+        return self.term
+
+    def step(self, expected_step):
+        """Presses the space bar and waits for the row of the next step."""
+        self.term.send("Space")
+        self.term.wait_for_text(f"{expected_step:6d}       ")
+
+    def test_first_screen_then_steps_and_esc_keeps_the_table(self):
+        t = self.start()
+        screen = t.wait_for_row(5, row(1))
+        self.assertEqual(screen[:4], HEADER + [""])
+        self.assertEqual(len(row(1)), 59)
+        self.assertEqual(t.cursor(), (1, 6))
+        for step in range(2, 6):
+            self.step(step)
+        screen = t.screen()
+        self.assertEqual(screen[4:9], [row(s) for s in range(1, 6)])
+        t.send("Escape")
+        self.assertEqual(t.exit_code(), 0)
+        self.assertTrue(t.modes_restored())
+        screen = t.screen()
+        self.assertEqual(screen[:9], HEADER + [""] + [row(s) for s in range(1, 6)])
+        self.assertEqual(t.cursor(), (1, 10))  # below the table
+        self.assertEqual(t.value("cursor_flag"), "1")
+        self.assertEqual((t.value("scroll_region_upper"), t.value("scroll_region_lower")), ("0", "24"))
+
+    def test_the_21st_row_scrolls_the_window_and_the_header_stays(self):
+        t = self.start()
+        t.wait_for_row(5, row(1))
+        for step in range(2, 23):
+            self.step(step)
+        screen = t.wait_for_row(24, row(22))
+        self.assertEqual(screen[:4], HEADER + [""])
+        self.assertEqual(screen[4], row(3))
+        for step in (10, 16, 17, 18, 20, 21, 22):
+            self.assertEqual(screen[4 + step - 3], row(step))
+        self.assertEqual(t.cursor(), (1, 25))
+        self.assertEqual(t.row(25), "")
+
+    def test_other_keys_are_ignored_and_the_last_waiting_key_decides(self):
+        t = self.start()
+        t.wait_for_row(5, row(1))
+        for keys in (["a"], ["F1"], ["Left"], ["Enter"], ["Escape", "Space"]):
+            t.send(*keys)
+            time.sleep(0.3)
+            if keys[-1] == "Space":
+                break
+            self.assertEqual(t.row(6), "", keys)
+            self.assertIsNotNone(t.program_pid("pi_polygon"), keys)
+        t.wait_for_row(6, row(2))  # Esc then space: the space counts
+        t.send("Space", "Escape")  # space then Esc: Esc counts
+        self.assertEqual(t.exit_code(), 0)
+        self.assertEqual(t.row(7), "")
+
+    def test_ctrl_c_writes_caret_c_and_ends_with_255(self):
+        t = self.start()
+        t.wait_for_row(5, row(1))
+        t.send("C-c")
+        self.assertEqual(t.exit_code(), 255)
+        self.assertEqual(t.row(6), "^C")
+        self.assertEqual(t.cursor(), (1, 7))
+        self.assertTrue(t.modes_restored())
+
+    def test_ctrl_z_suspends_to_the_shell_and_fg_redraws_the_screen(self):
+        t = self.start(interactive=True)
+        t.wait_for_row(5, row(1))
+        self.step(2)
+        t.send("C-z")
+        screen = t.wait_for_text("Stopped")
+        self.assertEqual(screen[4:6], [row(1), row(2)])  # the shell writes below the table
+        pid = t.program_pid("pi_polygon")
+        with open(f"/proc/{pid}/stat") as stat:
+            self.assertEqual(stat.read().split()[2], "T")
+        t.type("fg")
+        t.send("Enter")
+        screen = t.wait_for(lambda s: not any("Stopped" in line for line in s), what="the redraw")
+        self.assertEqual(screen[:6], HEADER + ["", row(1), row(2)])
+        self.step(3)
+        t.send("Escape")
+        self.assertEqual(t.exit_code(), 0)
+        self.assertTrue(t.modes_restored())
+
+    def test_a_small_terminal_shows_a_message_until_it_is_enlarged(self):
+        t = self.start(width=60, height=20)
+        t.wait_for_text("za male (60 x 20)")
+        t.tmux("resize-window", "-x", "80", "-y", "25")
+        screen = t.wait_for_row(5, row(1))
+        self.assertEqual(screen[:4], HEADER + [""])
+        self.step(2)
+
+    def test_step_158_stops_with_runtime_error_205_after_row_157(self):
+        # The key presses come from a file, the screen is the terminal's.
+        handle, keys = tempfile.mkstemp(prefix="pi-polygon-keys-")
+        os.write(handle, b" " * 157)
+        os.close(handle)
+        self.addCleanup(os.remove, keys)
+        t = self.start(stdin_from=keys)
+        self.assertEqual(t.exit_code(timeout=120), 205)
+        # The report's line end on the last row scrolls the terminal.
+        screen = t.screen()
+        self.assertEqual(screen[:3], HEADER[1:] + [""])
+        self.assertEqual(screen[22], row(157))
+        self.assertRegex(screen[23], RUNTIME_ERROR)
+        self.assertEqual(t.cursor(), (1, 25))
+        self.assertTrue(t.modes_restored())
+
+
+class PolygonOnPipes(unittest.TestCase):
+    def test_keys_from_a_pipe_give_the_plain_table_and_esc_ends_with_0(self):
+        code, out = run_piped("pi_polygon", b"   \x1b")
+        self.assertEqual(code, 0)
+        lines = [HEADER[0] + " ", HEADER[1], HEADER[2]] + [row(s) for s in range(1, 5)]
+        self.assertEqual(out.decode("utf-8"), "".join(line + "\r\n" for line in lines))
+
+    def test_the_end_of_the_input_ends_the_program_with_0(self):
+        code, out = run_piped("pi_polygon", b"  x")
+        self.assertEqual(code, 0)
+        self.assertEqual(out.decode("utf-8").split("\r\n")[3:7], [row(1), row(2), row(3), ""])
+
+    def test_without_utf8_pi_is_a_plain_letter(self):
+        code, out = run_piped("pi_polygon", b"\x1b", env={"LANG": "C"})
+        self.assertEqual(code, 0)
+        self.assertIn(b"PRZYBLIZENIE p         ROZNICA = PRZYBLIZENIE-p\r\n", out)
+
+    def test_the_rows_of_later_steps_and_the_error_at_step_158(self):
+        code, out = run_piped("pi_polygon", b" " * 200)
+        self.assertEqual(code, 205)
+        lines = out.decode("utf-8").split("\r\n")
+        for step in VALUES:
+            self.assertEqual(lines[2 + step], row(step))
+        self.assertRegex(lines[3 + 157], RUNTIME_ERROR)
+        self.assertEqual(RUNTIME_ERROR.match(lines[160]).group(1), "205")
+        self.assertEqual(lines[161:], [""])
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,124 @@
+#include "foundation/number_text.hpp"
+
+#include <gtest/gtest.h>
+
+
+namespace {
+
+Extended80 x(long double v) { return Extended80{v}; }
+
+// A blank is written as '_' in the tables, so that it can be counted.
+std::string blanks_shown(std::string text) {
+  for (char& c : text) {
+    if (c == ' ') c = '_';
+  }
+  return text;
+}
+
+constexpr int scientific = -1;
+
+struct FieldCase {
+  const char* value_name;
+  long double value;
+  int width, decimals;
+  const char* text;
+};
+
+const Extended80 pi = pi_extended;
+
+TEST(NumberText, WritesTheFieldsOfTheTable) {
+  const std::string ten_35 = "1" + std::string(35, '0') + ".00";
+  const FieldCase cases[] = {
+      {"pi", pi.value, 23, scientific, "_3.14159265358979E+0000"},
+      {"pi", pi.value, 20, scientific, "_3.14159265359E+0000"},
+      {"pi", pi.value, 12, scientific, "_3.142E+0000"},
+      {"pi", pi.value, 10, scientific, "_3.1E+0000"},
+      {"pi", pi.value, 5, scientific, "_3.1E+0000"},
+      {"pi", pi.value, 0, scientific, "_3.1E+0000"},
+      {"pi", pi.value, 26, scientific, "_3.14159265358979324E+0000"},
+      {"pi", pi.value, 30, scientific, "_____3.14159265358979324E+0000"},
+      {"pi", pi.value, 0, 20, "3.141592653589793240"},
+      {"pi", pi.value, 0, 2, "3.14"},
+      {"pi", pi.value, 0, 0, "3"},
+      {"pi", pi.value, 25, 16, "_______3.1415926535897932"},
+      {"-2/3", -2.0L / 3.0L, 23, scientific, "-6.66666666666667E-0001"},
+      {"2/3", 2.0L / 3.0L, 12, scientific, "_6.667E-0001"},
+      {"0", 0.0L, 23, scientific, "_0.00000000000000E+0000"},
+      {"0", 0.0L, 0, 2, "0.00"},
+      {"-0.0005", -0.0005L, 0, 2, "-0.00"},
+      {"0.5", 0.5L, 0, 0, "1"},
+      {"0.4", 0.4L, 0, 0, "0"},
+      {"9.9999", 9.9999L, 10, scientific, "_1.0E+0001"},
+      {"9.96", 9.96L, 0, 1, "10.0"},
+      {"0.000123", 0.000123L, 0, 5, "0.00012"},
+      {"123.456", 123.456L, 12, scientific, "_1.235E+0002"},
+      {"-123.456", -123.456L, 0, 1, "-123.5"},
+      {"10^36", 1e36L, 0, 2, "_1.00000000000000000E+0036"},
+      {"10^35", 1e35L, 0, 2, ten_35.c_str()},
+      {"10^-10", 1e-10L, 12, scientific, "_1.000E-0010"},
+      {"-10^-7", -1e-7L, 12, scientific, "-1.000E-0007"},
+  };
+  for (const FieldCase& c : cases) {
+    EXPECT_EQ(blanks_shown(real_field(x(c.value), c.width, c.decimals)), c.text)
+        << c.value_name << " width " << c.width << " decimals " << c.decimals;
+  }
+}
+
+TEST(NumberText, FitsTextsIntoBuffersOfCapacityTwenty) {
+  const Extended80 three_point_two = real48_to_extended(Real48{{0x82, 0xCD, 0xCC, 0xCC, 0xCC, 0x4C}});
+  const FieldCase cases[] = {
+      {"pi", pi.value, 20, 20, "3.141592653589793240"},
+      {"pi", pi.value, 23, scientific, "_3.14159265358979E+0"},
+      {"pi", pi.value, 30, 2, "________________3.14"},
+      {"3.2 as stored", three_point_two.value, 20, 20, "3.200000000000727600"},
+      {"|pi - 3.2|", absolute(three_point_two - pi).value, 20, scientific, "_5.84073464109E-0002"},
+  };
+  for (const FieldCase& c : cases) {
+    TextBuffer<20> buffer;
+    format_real(buffer, x(c.value), static_cast<std::int16_t>(c.width), static_cast<std::int16_t>(c.decimals));
+    EXPECT_EQ(blanks_shown(std::string(buffer.view())), c.text) << c.value_name << " width " << c.width;
+  }
+  TextBuffer<20> count;
+  format_integer(count, 2500, 20);
+  EXPECT_EQ(blanks_shown(std::string(count.view())), "________________2500");
+}
+
+TEST(NumberText, WritesIntegersStringsAndCharacters) {
+  EXPECT_EQ(blanks_shown(integer_field(42, 6)), "____42");
+  EXPECT_EQ(blanks_shown(integer_field(-7, 3)), "_-7");
+  EXPECT_EQ(integer_field(123456, 3), "123456");
+  EXPECT_EQ(integer_field(-2147483647 - 1, 0), "-2147483648");
+  EXPECT_EQ(integer_field(0, 0), "0");
+  EXPECT_EQ(blanks_shown(string_field("ab", 5)), "___ab");
+  EXPECT_EQ(string_field("abc", -3), "abc");
+  EXPECT_EQ(blanks_shown(char_field('x', 3)), "__x");
+}
+
+TEST(NumberText, ScientificTextsAreAsWideAsTheirFieldFromTenToTwentySix) {
+  for (std::int16_t width = -5; width <= 40; ++width) {
+    const std::size_t expected = width < 10 ? 10 : width > 26 ? 26 : static_cast<std::size_t>(width);
+    EXPECT_EQ(real_to_text(pi, scientific_digit_parameter(width)).view().size(), expected) << width;
+  }
+}
+
+TEST(NumberText, InfinityAndNotANumber) {
+  const long double infinity = __builtin_infl();
+  EXPECT_EQ(real_to_text(x(infinity), -10).view(), "INF");
+  EXPECT_EQ(real_to_text(x(-infinity), 2).view(), "-INF");
+  EXPECT_EQ(real_to_text(x(__builtin_nanl("")), 2).view(), "NAN");
+}
+
+TEST(NumberText, FormattingLeavesNoFaultFlagsAndTheSettingsAsTheyWere) {
+  set_floating_point_settings();
+  std::uint16_t before, after;
+  asm volatile("fnstcw %0" : "=m"(before));
+  (void)real_field(x(1e-4000L), 23);  // the scaling overflows and underflows inside
+  (void)real_field(x(1e4000L), 23);
+  asm volatile("fnstcw %0" : "=m"(after));
+  EXPECT_EQ(before, after);
+  std::uint16_t status;
+  asm volatile("fnstsw %0" : "=m"(status));
+  EXPECT_EQ(status & 0x3F, 0);
+}
+
+}  // namespace
