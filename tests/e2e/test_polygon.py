@@ -1,6 +1,7 @@
 """pi_polygon as its user meets it: in a terminal of 80 x 25, and on pipes."""
 import os
 import re
+import signal
 import tempfile
 import time
 import unittest
@@ -111,6 +112,18 @@ class PolygonInATerminal(unittest.TestCase):
         self.assertEqual(t.row(6), "^C")
         self.assertEqual(t.cursor(), (1, 7))
         self.assertTrue(t.modes_restored())
+
+    def test_sigterm_and_sighup_end_it_with_the_terminal_restored(self):
+        for sig, code, word in ((signal.SIGTERM, 143, "Terminated"), (signal.SIGHUP, 129, "Hangup")):
+            t = self.start()
+            t.wait_for_row(5, row(1))
+            os.kill(t.program_pid("pi_polygon"), sig)
+            self.assertEqual(t.exit_code(), code)
+            self.assertTrue(t.modes_restored(), sig)
+            self.assertEqual(t.screen()[4], row(1))
+            self.assertIn(word, t.row(6))  # the shell's report, written where the cursor was left
+            self.assertEqual(t.value("cursor_flag"), "1")
+            self.assertEqual((t.value("scroll_region_upper"), t.value("scroll_region_lower")), ("0", "24"))
 
     def test_ctrl_z_suspends_to_the_shell_and_fg_redraws_the_screen(self):
         t = self.start(interactive=True)
