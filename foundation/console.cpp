@@ -242,6 +242,8 @@ void put_code(std::uint8_t code) {
 
 void close_console() {
   if (!console.open) return;
+  // Plain output ends with a whole line, like the terminal's cursor below.
+  if (!console.output_is_terminal && console.screen.cursor_x != console.screen.window.left) console.out += "\r\n";
   present();
   if (console.output_is_terminal) {
     std::string end;
