@@ -97,6 +97,7 @@ inline bool operator==(Real48 a, Real48 b) { return std::memcmp(a.bytes, b.bytes
 
 // Integers widen exactly.
 inline Extended80 to_extended(std::int32_t n) { return Extended80{static_cast<long double>(n)}; }
+inline Extended80 to_extended(std::int64_t n) { return Extended80{static_cast<long double>(n)}; }
 
 // The three arithmetic faults stop the program at the faulting operation:
 // invalid operation 207, division by zero 200, overflow 205.  The operands
@@ -131,6 +132,9 @@ inline bool operator<(Extended80 a, Extended80 b) { return a.value < b.value; }
 inline bool operator>(Extended80 a, Extended80 b) { return a.value > b.value; }
 inline bool operator<=(Extended80 a, Extended80 b) { return a.value <= b.value; }
 inline bool operator>=(Extended80 a, Extended80 b) { return a.value >= b.value; }
+
+// True when the processor has a floating-point unit (always on x86-64).
+bool has_floating_point_unit();
 
 // The floating-point settings of the whole run: 64-bit precision, round to
 // nearest even.  Faults are found by testing each result (above), so the
