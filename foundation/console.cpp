@@ -40,6 +40,7 @@ struct Console {
   RenderStyle style;
 
   ScreenModel screen;
+  bool screen_used = false;  // a program that only reads keys leaves the terminal alone
   TerminalView view;
   int columns = screen_columns, rows = screen_rows;
   bool too_small = false;
@@ -98,7 +99,7 @@ void wake() {
 }
 
 void restore_modes_now() {
-  if (console.output_is_terminal) write_all(STDOUT_FILENO, emergency_text, emergency_length);
+  if (console.output_is_terminal && console.screen_used) write_all(STDOUT_FILENO, emergency_text, emergency_length);
   if (console.mode_fd >= 0) tcsetattr(console.mode_fd, TCSANOW, &console.saved_modes);
 }
 
@@ -144,6 +145,7 @@ void on_continue(int) {
 // Termination and crash signals: the terminal first, then what the signal
 // would have done.
 void on_fatal_signal(int sig) {
+  run_emergency_actions();
   restore_modes_now();
   sigaction(sig, &previous_actions[sig], nullptr);
   if (sig == SIGSEGV || sig == SIGBUS || sig == SIGILL || sig == SIGFPE) return;  // faults again
@@ -189,7 +191,7 @@ void update_emergency_text() {
 
 // Brings the terminal up to date with the screen model and sends the bytes.
 void present() {
-  if (console.output_is_terminal) {
+  if (console.output_is_terminal && console.screen_used) {
     if (size_changed) {
       size_changed = 0;
       read_terminal_size();
@@ -230,6 +232,7 @@ void bell() {
 // One character code onto the screen, and onto the stream when the output is
 // not a terminal.
 void put_code(std::uint8_t code) {
+  console.screen_used = true;
   if (screen_put(console.screen, code)) bell();
   if (!console.output_is_terminal) {
     if (code == '\r' || code == '\n' || code == '\b') {
@@ -245,7 +248,7 @@ void close_console() {
   // Plain output ends with a whole line, like the terminal's cursor below.
   if (!console.output_is_terminal && console.screen.cursor_x != console.screen.window.left) console.out += "\r\n";
   present();
-  if (console.output_is_terminal) {
+  if (console.output_is_terminal && console.screen_used) {
     std::string end;
     render_end(row_below_content(console.screen), console.rows, end);
     write_all(STDOUT_FILENO, end.data(), end.size());
@@ -398,6 +401,7 @@ void start_program() {
 
 void clear_screen() {
   check_break();
+  console.screen_used = true;
   screen_clear(console.screen);
   present_if_due();
 }

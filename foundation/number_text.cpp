@@ -182,10 +182,12 @@ std::string real_field(Extended80 x, std::int16_t width, std::int16_t decimals) 
   return string_field(real_to_text(x, decimals > 18 ? 18 : decimals).view(), width);
 }
 
-std::string integer_field(std::int32_t n, std::int16_t width) {
-  char digits[12];
+std::string integer_field(std::int32_t n, std::int16_t width) { return integer_field(std::int64_t{n}, width); }
+
+std::string integer_field(std::int64_t n, std::int16_t width) {
+  char digits[24];
   int length = 0;
-  std::int64_t magnitude = n < 0 ? -static_cast<std::int64_t>(n) : n;
+  std::uint64_t magnitude = n < 0 ? 0 - static_cast<std::uint64_t>(n) : static_cast<std::uint64_t>(n);
   do {
     digits[length++] = static_cast<char>('0' + magnitude % 10);
     magnitude /= 10;

@@ -30,6 +30,7 @@ std::int16_t scientific_digit_parameter(std::int16_t width);
 std::string real_field(Extended80 x, std::int16_t width);  // scientific
 std::string real_field(Extended80 x, std::int16_t width, std::int16_t decimals);  // decimals < 0: scientific
 std::string integer_field(std::int32_t n, std::int16_t width);
+std::string integer_field(std::int64_t n, std::int16_t width);  // the same rule for 64-bit counts
 std::string string_field(std::string_view s, std::int16_t width);
 std::string char_field(char ch, std::int16_t width);
 
@@ -54,6 +55,6 @@ void format_real(TextBuffer<C>& buffer, Extended80 x, std::int16_t width, std::i
 }
 
 template <int C>
-void format_integer(TextBuffer<C>& buffer, std::int32_t n, std::int16_t width) {
+void format_integer(TextBuffer<C>& buffer, std::int64_t n, std::int16_t width) {
   buffer.length = fit_text(buffer.chars, C, integer_field(n, 0), width);
 }

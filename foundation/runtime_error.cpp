@@ -12,6 +12,8 @@ namespace {
 constexpr int max_end_actions = 8;
 EndAction end_actions[max_end_actions];
 int end_action_count = 0;
+EndAction emergency_actions[max_end_actions];
+int emergency_action_count = 0;
 
 void write_all(int fd, const char* data, std::size_t size) {
   while (size > 0) {
@@ -47,6 +49,14 @@ void run_end_actions() {
     EndAction action = end_actions[--end_action_count];
     action();
   }
+}
+
+void add_emergency_action(EndAction action) {
+  if (emergency_action_count < max_end_actions) emergency_actions[emergency_action_count++] = action;
+}
+
+void run_emergency_actions() {
+  for (int i = emergency_action_count - 1; i >= 0; --i) emergency_actions[i]();
 }
 
 void end_program(int exit_code) {

@@ -29,5 +29,10 @@ using EndAction = void (*)();
 void add_end_action(EndAction action);
 void run_end_actions();
 
+// Emergency actions run when a signal ends the program (SIGTERM, SIGHUP, a
+// crash): they may only do what a signal handler may (write, close).
+void add_emergency_action(EndAction action);
+void run_emergency_actions();
+
 // Ends the program after the end actions.
 [[noreturn]] void end_program(int exit_code);

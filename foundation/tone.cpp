@@ -1,8 +1,8 @@
 #include "foundation/tone.hpp"
 
 #include <SDL.h>
-#include <fcntl.h>
-#include <unistd.h>
+
+#include "foundation/quiet_stderr.hpp"
 
 namespace {
 
@@ -34,28 +34,19 @@ void fill(void*, Uint8* stream, int length) {
 // Audio back ends write their complaints to standard error, which is the
 // screen: keep them off it while the device is looked for.
 bool open_device() {
-  int saved_error = dup(STDERR_FILENO);
-  int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
-  if (null >= 0) dup2(null, STDERR_FILENO);
+  QuietStandardError quiet;
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  bool ok = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
-  if (ok) {
-    SDL_AudioSpec wanted{};
-    wanted.freq = sample_rate;
-    wanted.format = AUDIO_F32SYS;
-    wanted.channels = 1;
-    wanted.samples = 512;
-    wanted.callback = fill;
-    device = SDL_OpenAudioDevice(nullptr, 0, &wanted, nullptr, 0);
-    ok = device != 0;
-    if (ok) SDL_PauseAudioDevice(device, 0);
-  }
-  if (saved_error >= 0) {
-    dup2(saved_error, STDERR_FILENO);
-    close(saved_error);
-  }
-  if (null >= 0) close(null);
-  return ok;
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+  SDL_AudioSpec wanted{};
+  wanted.freq = sample_rate;
+  wanted.format = AUDIO_F32SYS;
+  wanted.channels = 1;
+  wanted.samples = 512;
+  wanted.callback = fill;
+  device = SDL_OpenAudioDevice(nullptr, 0, &wanted, nullptr, 0);
+  if (device == 0) return false;
+  SDL_PauseAudioDevice(device, 0);
+  return true;
 }
 
 }  // namespace

@@ -1,0 +1,54 @@
+#include "montecarlo/model.hpp"
+
+#include <ctime>
+
+std::uint32_t seed_from_time(int hour, int minute, int second, int hundredths) {
+  const auto low = static_cast<std::uint32_t>(hour * 256 + minute);
+  const auto high = static_cast<std::uint32_t>(second * 256 + hundredths);
+  return (high << 16) | (low & 0xFFFF);
+}
+
+void seed_from_clock(MonteCarlo& m) {
+  timespec now;
+  clock_gettime(CLOCK_REALTIME, &now);
+  tm local;
+  localtime_r(&now.tv_sec, &local);
+  m.random_state = seed_from_time(local.tm_hour, local.tm_min, local.tm_sec, static_cast<int>(now.tv_nsec / 10000000));
+}
+
+namespace {
+
+// 32-bit arithmetic with the overflow test of the model: run-time error 215.
+std::int32_t checked(std::int64_t value) {
+  if (value < INT32_MIN || value > INT32_MAX) raise_runtime_error(215);
+  return static_cast<std::int32_t>(value);
+}
+
+}  // namespace
+
+void setup_model(MonteCarlo& m, std::int16_t max_y) {
+  m.edge = static_cast<std::int16_t>(max_y - 1);
+  m.scaled_side = checked(std::int64_t{m.edge} * 100);
+  m.radius = m.scaled_side / 4;
+  m.centre = checked(std::int64_t{m.radius} * 2);
+  m.radius_sq = m.radius * m.radius;
+}
+
+void reset_counters(MonteCarlo& m) {
+  m.total = 0;
+  m.inside = 0;
+}
+
+void start_sampling(MonteCarlo& m) { m.scaled_side += 1; }
+
+void check_sampling_bound(const MonteCarlo& m) {
+  if (m.scaled_side < 0 || m.scaled_side > 65535) raise_runtime_error(201);
+}
+
+void compute_estimate(MonteCarlo& m) {
+  std::int64_t sixteen_inside;
+  if (__builtin_mul_overflow(m.inside, std::int64_t{16}, &sixteen_inside)) raise_runtime_error(215);
+  m.estimate = extended_to_real48(to_extended(sixteen_inside) / to_extended(m.total));
+}
+
+Extended80 abs_error(const MonteCarlo& m) { return absolute(pi_extended - real48_to_extended(m.estimate)); }

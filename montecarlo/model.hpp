@@ -1,0 +1,120 @@
+// The Monte Carlo estimator: random points in a square with a circle of a
+// quarter of its side around its centre.  16 * inside / total tends to the
+// share of the model's grid points inside the circle (about 3.141458 on a
+// 640 x 480 screen), close to pi.  All per-sample work is 32-bit integer
+// arithmetic in hundredths of a pixel.
+#pragma once
+
+#include <cstdint>
+
+#include "foundation/real48.hpp"
+#include "foundation/runtime_error.hpp"
+
+constexpr std::int64_t refresh_period = 2500;
+
+struct MonteCarlo {
+  std::uint32_t random_state = 0;
+  std::int32_t edge = 0;         // max_y - 1: the square runs from pixel 0 to edge
+  std::int32_t scaled_side = 0;  // 100 * edge; plus one while sampling: the bound of a draw
+  std::int32_t radius = 0;
+  std::int32_t centre = 0;
+  std::int32_t radius_sq = 0;
+  // 64-bit, so that a run can go on for as long as the user wants.
+  std::int64_t total = 0;
+  std::int64_t inside = 0;
+  Real48 estimate;
+};
+
+constexpr std::uint32_t random_multiplier = 134775813;  // 0x08088405
+
+// The generator's state from the time of day: second * 256 + hundredths in
+// the high half, hour * 256 + minute in the low half.
+std::uint32_t seed_from_time(int hour, int minute, int second, int hundredths);
+void seed_from_clock(MonteCarlo& m);
+
+inline std::uint32_t random_step(std::uint32_t state) { return state * random_multiplier + 1; }
+
+// One step, then the high 16 bits of state * n.
+inline std::uint16_t random_below(MonteCarlo& m, std::uint16_t n) {
+  m.random_state = random_step(m.random_state);
+  return static_cast<std::uint16_t>((static_cast<std::uint64_t>(m.random_state) * n) >> 32);
+}
+
+void setup_model(MonteCarlo& m, std::int16_t max_y);
+void reset_counters(MonteCarlo& m);
+void start_sampling(MonteCarlo& m);
+
+// The bound of a draw is an unsigned 16-bit value: a larger one stops the
+// program with run-time error 201 (max_y of 657 or more).
+void check_sampling_bound(const MonteCarlo& m);
+
+inline bool inside_circle(const MonteCarlo& m, std::int32_t x, std::int32_t y) {
+  const std::int32_t dy = y - m.centre, dx = x - m.centre;
+  return dy * dy + dx * dx < m.radius_sq;
+}
+
+// One sample, as the model defines it, one generator step at a time.
+template <typename DrawPoint>
+void sample_step(MonteCarlo& m, DrawPoint draw_point) {
+  check_sampling_bound(m);
+  const auto bound = static_cast<std::uint16_t>(m.scaled_side);
+  const std::int32_t x = random_below(m, bound);
+  const std::int32_t y = random_below(m, bound);
+  m.total += 1;
+  if (inside_circle(m, x, y)) m.inside += 1;
+  draw_point(x / 100 + 1, y / 100 + 1);
+}
+
+// `count` samples, exactly as `count` calls of sample_step, but with the
+// generator run as eight interleaved sequences so that the multiplications
+// do not wait on each other.
+template <typename DrawPoint>
+void sample_many(MonteCarlo& m, std::int64_t count, DrawPoint draw_point) {
+  check_sampling_bound(m);
+  const auto bound = static_cast<std::uint64_t>(m.scaled_side);
+  // Eight steps at once: state * a^8 + (a^7 + ... + a + 1).
+  constexpr std::uint32_t a2 = random_multiplier * random_multiplier, a4 = a2 * a2, a8 = a4 * a4;
+  constexpr std::uint32_t c8 = (1 + random_multiplier) * (1 + a2) * (1 + a4);
+  std::int64_t inside = 0;
+  std::uint32_t lane[8];
+  std::uint32_t state = m.random_state;
+  std::int64_t left = count;
+  while (left >= 4) {
+    for (std::uint32_t& s : lane) s = state = random_step(state);
+    std::int64_t rounds = left / 4;
+    for (std::int64_t r = 0; r < rounds; ++r) {
+      for (int k = 0; k < 4; ++k) {
+        const auto x = static_cast<std::int32_t>((lane[2 * k] * bound) >> 32);
+        const auto y = static_cast<std::int32_t>((lane[2 * k + 1] * bound) >> 32);
+        inside += inside_circle(m, x, y);
+        draw_point(x / 100 + 1, y / 100 + 1);
+      }
+      if (r + 1 < rounds) {
+        for (std::uint32_t& s : lane) s = s * a8 + c8;
+      }
+    }
+    state = lane[7];
+    left -= rounds * 4;
+  }
+  m.random_state = state;
+  m.total += count - left;
+  m.inside += inside;
+  for (; left > 0; --left) sample_step(m, draw_point);
+}
+
+inline bool refresh_due(const MonteCarlo& m) { return m.total % refresh_period == 0; }
+
+// estimate := 16 * inside / total, rounded to Real48.
+void compute_estimate(MonteCarlo& m);
+// |pi - estimate| in Extended80.
+Extended80 abs_error(const MonteCarlo& m);
+
+// One key with a character, or 0; every key waiting is consumed.  `keys`
+// offers key_pressed() and read_key() as the console does.
+template <typename Keys>
+std::uint8_t poll_key(Keys& keys) {
+  if (!keys.key_pressed()) return 0;
+  const std::uint8_t code = keys.read_key();
+  while (keys.key_pressed()) keys.read_key();
+  return code;
+}
