@@ -53,6 +53,9 @@ inline bool inside_circle(const MonteCarlo& m, std::int32_t x, std::int32_t y) {
   return dy * dy + dx * dx < m.radius_sq;
 }
 
+// The pixel coordinate of a draw: 0 .. 100 * edge maps to 1 .. edge + 1.
+inline int pixel_of(std::int32_t draw) { return draw / 100 + 1; }
+
 // One sample, as the model defines it, one generator step at a time.
 template <typename DrawPoint>
 void sample_step(MonteCarlo& m, DrawPoint draw_point) {
@@ -62,7 +65,7 @@ void sample_step(MonteCarlo& m, DrawPoint draw_point) {
   const std::int32_t y = random_below(m, bound);
   m.total += 1;
   if (inside_circle(m, x, y)) m.inside += 1;
-  draw_point(x / 100 + 1, y / 100 + 1);
+  draw_point(pixel_of(x), pixel_of(y));
 }
 
 // `count` samples, exactly as `count` calls of sample_step, but with the
@@ -87,7 +90,7 @@ void sample_many(MonteCarlo& m, std::int64_t count, DrawPoint draw_point) {
         const auto x = static_cast<std::int32_t>((lane[2 * k] * bound) >> 32);
         const auto y = static_cast<std::int32_t>((lane[2 * k + 1] * bound) >> 32);
         inside += inside_circle(m, x, y);
-        draw_point(x / 100 + 1, y / 100 + 1);
+        draw_point(pixel_of(x), pixel_of(y));
       }
       if (r + 1 < rounds) {
         for (std::uint32_t& s : lane) s = s * a8 + c8;

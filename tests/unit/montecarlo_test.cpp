@@ -1,0 +1,317 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "child_process.hpp"
+#include "foundation/number_text.hpp"
+#include "montecarlo/display.hpp"
+#include "montecarlo/font.hpp"
+#include "montecarlo/frame.hpp"
+#include "montecarlo/log.hpp"
+#include "montecarlo/model.hpp"
+
+namespace {
+
+MonteCarlo model_for(int max_y) {
+  MonteCarlo m;
+  setup_model(m, static_cast<std::int16_t>(max_y));
+  reset_counters(m);
+  start_sampling(m);
+  return m;
+}
+
+TEST(MonteCarloModel, TheGeneratorFromStateZero) {
+  std::uint32_t state = 0;
+  std::vector<std::uint32_t> states;
+  for (int i = 0; i < 4; ++i) states.push_back(state = random_step(state));
+  EXPECT_EQ(states, (std::vector<std::uint32_t>{1, 134775814u, 3698175007u, 870078620u}));
+  MonteCarlo m;
+  std::vector<int> draws;
+  for (int i = 0; i < 4; ++i) draws.push_back(random_below(m, 47801));
+  EXPECT_EQ(draws, (std::vector<int>{0, 1499, 41158, 9683}));
+  EXPECT_EQ(random_below(m, 0), 0);
+}
+
+TEST(MonteCarloModel, TheSeedOfTheClock) { EXPECT_EQ(seed_from_time(12, 34, 56, 78), 0x384E0C22u); }
+
+TEST(MonteCarloModel, TheModelOfA640By480Screen) {
+  MonteCarlo m;
+  setup_model(m, 479);
+  EXPECT_EQ(m.edge, 478);
+  EXPECT_EQ(m.scaled_side, 47800);
+  EXPECT_EQ(m.radius, 11950);
+  EXPECT_EQ(m.centre, 23900);
+  EXPECT_EQ(m.radius_sq, 142802500);
+  start_sampling(m);
+  EXPECT_EQ(m.scaled_side, 47801);
+  // A point exactly on the circle is outside; the draws 0 and 47 800 are the pixels 1 and 479.
+  EXPECT_FALSE(inside_circle(m, 23900, 35850));
+  EXPECT_TRUE(inside_circle(m, 23900, 35849));
+  EXPECT_EQ(pixel_of(0), 1);
+  EXPECT_EQ(pixel_of(47800), 479);
+}
+
+TEST(MonteCarloModel, TheSamplingBoundFitsSixteenBitsUpToMaxY656) {
+  MonteCarlo m656 = model_for(656);
+  EXPECT_EQ(m656.scaled_side, 65501);
+  sample_step(m656, [](int, int) {});
+  EXPECT_EQ(m656.total, 1);
+  ChildResult result = run_in_child([] {
+    MonteCarlo m657 = model_for(657);
+    sample_step(m657, [](int, int) { std::printf("a point was drawn\n"); });
+  });
+  EXPECT_EQ(result.exit_code, 201);
+  EXPECT_EQ(result.output.substr(0, 18), "Runtime error 201 ");
+}
+
+TEST(MonteCarloModel, ManySamplesAtOnceAreExactlyTheSamplesOneAtATime) {
+  for (std::uint32_t seed : {0u, 0x384E0C22u, 0xFFFFFFFFu, 12345u}) {
+    for (std::int64_t count : {1, 3, 4, 7, 2500, 100003}) {
+      MonteCarlo one = model_for(479), many = model_for(479);
+      one.random_state = many.random_state = seed;
+      std::uint64_t hash_one = 0, hash_many = 0;
+      for (std::int64_t i = 0; i < count; ++i) {
+        sample_step(one, [&](int x, int y) { hash_one = hash_one * 1000003 + static_cast<std::uint64_t>(x * 1000 + y); });
+      }
+      sample_many(many, count, [&](int x, int y) { hash_many = hash_many * 1000003 + static_cast<std::uint64_t>(x * 1000 + y); });
+      EXPECT_EQ(many.random_state, one.random_state) << seed << " " << count;
+      EXPECT_EQ(many.total, one.total);
+      EXPECT_EQ(many.inside, one.inside);
+      EXPECT_EQ(hash_many, hash_one) << seed << " " << count;
+    }
+  }
+}
+
+TEST(MonteCarloModel, TheEstimateOf500In2500) {
+  MonteCarlo m;
+  m.inside = 500;
+  m.total = 2500;
+  compute_estimate(m);
+  EXPECT_EQ(m.estimate, (Real48{{0x82, 0xCD, 0xCC, 0xCC, 0xCC, 0x4C}}));
+  TextBuffer<20> estimate_text, error_text;
+  format_real(estimate_text, real48_to_extended(m.estimate), 20, 20);
+  format_real(error_text, abs_error(m), 20, -1);
+  EXPECT_EQ(estimate_text.view(), "3.200000000000727600");
+  EXPECT_EQ(error_text.view(), " 5.84073464109E-0002");
+  char line[log_line_length];
+  format_log_line(line, real48_to_extended(m.estimate), abs_error(m));
+  EXPECT_EQ(std::string(line, log_line_length), " 3.20000000000073E+0000    5.84073464109344E-0002\r\n");
+}
+
+TEST(MonteCarloModel, TheRefreshSchedule) {
+  MonteCarlo m = model_for(479);
+  std::vector<std::int64_t> refreshes;
+  for (int i = 0; i < 7500; ++i) {
+    sample_step(m, [](int, int) {});
+    if (refresh_due(m)) refreshes.push_back(m.total);
+  }
+  EXPECT_EQ(refreshes, (std::vector<std::int64_t>{2500, 5000, 7500}));
+}
+
+// Keys as the console gives them: a key without a character is 0, then its scan code.
+struct FakeKeys {
+  std::vector<std::uint8_t> waiting;
+  std::size_t next = 0;
+  bool key_pressed() { return next < waiting.size(); }
+  std::uint8_t read_key() { return waiting.at(next++); }
+};
+
+TEST(MonteCarloModel, PollKeyTakesEveryWaitingKeyAndReturnsTheFirst) {
+  FakeKeys none;
+  EXPECT_EQ(poll_key(none), 0);
+  FakeKeys cursor{{0, 72}};
+  EXPECT_EQ(poll_key(cursor), 0);  // consumed and ignored
+  EXPECT_EQ(cursor.next, 2u);
+  FakeKeys two{{'a', 'b'}};
+  EXPECT_EQ(poll_key(two), 'a');
+  EXPECT_EQ(poll_key(two), 0);  // the second was discarded: the final wait needs a further key
+  two.waiting.push_back(27);
+  EXPECT_EQ(poll_key(two), 27);
+}
+
+// ---- the frame ----------------------------------------------------------
+
+struct Picture {
+  Frame frame;
+  MonteCarlo m = model_for(479);
+  ValueTexts texts;
+  Picture() {
+    frame_clear(frame, black);
+    draw_square_and_circle(frame, 479);
+    draw_labels_and_pi(frame, m.edge, texts);
+  }
+  std::uint8_t at(int x, int y) const { return frame.pixels[y][x]; }
+};
+
+TEST(MonteCarloFrame, TheFixedPicture) {
+  Picture p;
+  for (auto [x, y] : {std::pair{0, 0}, {478, 0}, {0, 478}, {478, 478}, {239, 0}, {0, 300}}) {
+    EXPECT_EQ(p.at(x, y), white) << x << "," << y;
+  }
+  EXPECT_EQ(p.at(479, 479), black);
+  EXPECT_EQ(p.at(1, 1), black);
+  for (auto [x, y] : {std::pair{358, 239}, {120, 239}, {239, 120}, {239, 358}}) EXPECT_EQ(p.at(x, y), white);
+  EXPECT_EQ(p.at(239, 239), black);
+  int circle = 0;
+  for (int y = 2; y < 477; ++y)
+    for (int x = 2; x < 477; ++x) {
+      if (p.at(x, y) != white) continue;
+      ++circle;
+      const double r = std::hypot(x - 239, y - 239);
+      EXPECT_NEAR(r, 119.0, 0.75) << x << "," << y;
+    }
+  EXPECT_GT(circle, 600);
+  // The texts start at x = 478; the 20 characters of the pi text end at x = 637.
+  int left = 640, right = -1;
+  for (int y = 100; y < 108; ++y)
+    for (int x = 478; x < 640; ++x)
+      if (p.at(x, y) == white) left = std::min(left, x), right = std::max(right, x);
+  EXPECT_GE(left, 478);
+  EXPECT_LE(right, 637);
+  EXPECT_GE(right, 630);
+  EXPECT_EQ(p.texts.inside_text.view(), "3.141592653589793240");
+}
+
+// The refresh as the program defines it: every old text drawn in black,
+// then every new one in white.
+void reference_refresh(Frame& frame, MonteCarlo& m, ValueTexts& texts) {
+  frame.draw_color = black;
+  draw_text(frame, m.edge, inside_y, texts.inside_text.view());
+  draw_text(frame, m.edge, total_y, texts.total_text.view());
+  draw_text(frame, m.edge, estimate_y, texts.estimate_text.view());
+  draw_text(frame, m.edge, error_y, texts.error_text.view());
+  frame.draw_color = white;
+  format_integer(texts.inside_text, m.inside, 20);
+  draw_text(frame, m.edge, inside_y, texts.inside_text.view());
+  format_integer(texts.total_text, m.total, 20);
+  draw_text(frame, m.edge, total_y, texts.total_text.view());
+  compute_estimate(m);
+  format_real(texts.estimate_text, real48_to_extended(m.estimate), 20, 20);
+  draw_text(frame, m.edge, estimate_y, texts.estimate_text.view());
+  format_real(texts.error_text, abs_error(m), 20, -1);
+  draw_text(frame, m.edge, error_y, texts.error_text.view());
+}
+
+std::string temporary_path() {
+  char path[] = "/tmp/pi-montecarlo-log-XXXXXX";
+  int fd = mkstemp(path);
+  close(fd);
+  return path;
+}
+
+TEST(MonteCarloFrame, RefreshesGiveThePixelsOfTheReferenceAndErasePreviousTextsCompletely) {
+  Picture fast, slow;
+  Log log;
+  const std::string path = temporary_path();
+  ASSERT_EQ(open_log(log, path.c_str()), 0);
+  auto point = [](Frame& f) { return [&f](int x, int y) { f.pixels[y][x] = light_grey; }; };
+  // A point on the first pixel column of the value texts before the first refresh.
+  fast.frame.pixels[inside_y][479] = slow.frame.pixels[inside_y][479] = light_grey;
+  for (int refresh = 0; refresh < 40; ++refresh) {
+    sample_many(fast.m, refresh_period, point(fast.frame));
+    sample_many(slow.m, refresh_period, point(slow.frame));
+    publish_refresh(fast.frame, fast.m, fast.texts, log);
+    reference_refresh(slow.frame, slow.m, slow.texts);
+    ASSERT_EQ(std::memcmp(fast.frame.pixels, slow.frame.pixels, sizeof fast.frame.pixels), 0) << refresh;
+    if (refresh == 0) {
+      EXPECT_EQ(fast.at(479, inside_y), black);  // the pi text drawn in black at y = 40
+    }
+  }
+  // Only the current texts remain in the value rows; the pi text at y = 100 is intact.
+  Frame expected;
+  frame_clear(expected, black);
+  expected.draw_color = white;
+  draw_text(expected, 478, inside_y, fast.texts.inside_text.view());
+  draw_text(expected, 478, pi_y, "3.141592653589793240");
+  draw_text(expected, 478, estimate_y, fast.texts.estimate_text.view());
+  for (int y : {inside_y, pi_y, estimate_y})
+    for (int r = 0; r < 8; ++r)
+      for (int x = 480; x < 640; ++x) ASSERT_EQ(fast.at(x, y + r), expected.pixels[y + r][x]) << x << "," << y + r;
+  close_log(log);
+  std::remove(path.c_str());
+}
+
+TEST(MonteCarloFrame, TheFontHasAGlyphForEveryPrintableCharacter) {
+  for (int code = 33; code < 127; ++code) {
+    int pixels = 0;
+    for (int r = 0; r < 8; ++r) pixels += __builtin_popcount(glyph_row(static_cast<std::uint8_t>(code), r));
+    EXPECT_GT(pixels, 0) << static_cast<char>(code);
+  }
+  for (int r = 0; r < 8; ++r) EXPECT_EQ(glyph_row(' ', r), 0);
+}
+
+// ---- the log --------------------------------------------------------------
+
+std::string file_contents(const std::string& path) {
+  std::string data;
+  if (FILE* f = std::fopen(path.c_str(), "rb")) {
+    char buffer[4096];
+    std::size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) data.append(buffer, n);
+    std::fclose(f);
+  }
+  return data;
+}
+
+TEST(MonteCarloLog, KRefreshesGive51KBytesOfWholeLines) {
+  const std::string path = temporary_path();
+  Picture p;
+  Log log;
+  ASSERT_EQ(open_log(log, path.c_str()), 0);
+  for (int k = 0; k < 200; ++k) {
+    sample_many(p.m, refresh_period, [](int, int) {});
+    publish_refresh(p.frame, p.m, p.texts, log);
+    // What the file holds at any moment is whole lines.
+    EXPECT_EQ(file_contents(path).size() % log_line_length, 0u);
+  }
+  close_log(log);
+  const std::string data = file_contents(path);
+  EXPECT_EQ(data.size(), 200u * log_line_length);
+  EXPECT_EQ(data.substr(data.size() - 2), "\r\n");
+  std::remove(path.c_str());
+}
+
+TEST(MonteCarloLog, ABreakOrAnErrorKeepsTheWholeLines) {
+  const std::string path = temporary_path();
+  ChildResult result = run_in_child([&] {
+    static Log log;
+    open_log(log, path.c_str());
+    add_end_action([] { save_log(log); });
+    Picture p;
+    for (int k = 0; k < 7; ++k) {
+      sample_many(p.m, refresh_period, [](int, int) {});
+      publish_refresh(p.frame, p.m, p.texts, log);
+    }
+    raise_runtime_error(215);
+  });
+  EXPECT_EQ(result.exit_code, 215);
+  EXPECT_EQ(file_contents(path).size(), 7u * log_line_length);
+  std::remove(path.c_str());
+}
+
+TEST(MonteCarloLog, AFailedCreationGivesTheErrorCode) {
+  Log log;
+  EXPECT_EQ(open_log(log, "/tmp"), 5);  // a directory: access denied
+  EXPECT_EQ(open_log(log, "/nonexistent/ipi.dat"), 2);
+}
+
+TEST(MonteCarloLog, AFailedWriteStopsWith101) {
+  ChildResult result = run_in_child([] {
+    Log log;
+    open_log(log, "/dev/full");
+    Picture p;
+    for (int k = 0; k < 200; ++k) {
+      sample_many(p.m, refresh_period, [](int, int) {});
+      publish_refresh(p.frame, p.m, p.texts, log);
+    }
+    close_log(log);
+  });
+  EXPECT_EQ(result.exit_code, 101);
+  EXPECT_EQ(result.output.substr(0, 18), "Runtime error 101 ");
+}
+
+}  // namespace
