@@ -48,9 +48,13 @@ void start_sampling(MonteCarlo& m);
 // program with run-time error 201 (max_y of 657 or more).
 void check_sampling_bound(const MonteCarlo& m);
 
+inline bool inside_circle(std::int32_t centre, std::int32_t radius_sq, std::int32_t x, std::int32_t y) {
+  const std::int32_t dy = y - centre, dx = x - centre;
+  return dy * dy + dx * dx < radius_sq;
+}
+
 inline bool inside_circle(const MonteCarlo& m, std::int32_t x, std::int32_t y) {
-  const std::int32_t dy = y - m.centre, dx = x - m.centre;
-  return dy * dy + dx * dx < m.radius_sq;
+  return inside_circle(m.centre, m.radius_sq, x, y);
 }
 
 // The pixel coordinate of a draw: 0 .. 100 * edge maps to 1 .. edge + 1.
@@ -74,7 +78,10 @@ void sample_step(MonteCarlo& m, DrawPoint draw_point) {
 template <typename DrawPoint>
 void sample_many(MonteCarlo& m, std::int64_t count, DrawPoint draw_point) {
   check_sampling_bound(m);
+  // Local copies: the point action's byte stores could otherwise be taken to
+  // change the model, and its fields read again after every point.
   const auto bound = static_cast<std::uint64_t>(m.scaled_side);
+  const std::int32_t centre = m.centre, radius_sq = m.radius_sq;
   // Eight steps at once: state * a^8 + (a^7 + ... + a + 1).
   constexpr std::uint32_t a2 = random_multiplier * random_multiplier, a4 = a2 * a2, a8 = a4 * a4;
   constexpr std::uint32_t c8 = (1 + random_multiplier) * (1 + a2) * (1 + a4);
@@ -89,7 +96,7 @@ void sample_many(MonteCarlo& m, std::int64_t count, DrawPoint draw_point) {
       for (int k = 0; k < 4; ++k) {
         const auto x = static_cast<std::int32_t>((lane[2 * k] * bound) >> 32);
         const auto y = static_cast<std::int32_t>((lane[2 * k + 1] * bound) >> 32);
-        inside += inside_circle(m, x, y);
+        inside += inside_circle(centre, radius_sq, x, y);
         draw_point(pixel_of(x), pixel_of(y));
       }
       if (r + 1 < rounds) {

@@ -19,10 +19,18 @@ def program(name):
     return os.path.abspath(os.path.join(BIN_DIR, FOLDERS[name], name))
 
 
+def base_env(**more):
+    """A small environment for a program under test: the path, a UTF-8 locale, and the sanitizers' options of
+    the build under test."""
+    env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "LANG": "C.UTF-8"}
+    env.update({key: value for key, value in os.environ.items() if key.endswith("SAN_OPTIONS")})
+    env.update(more)
+    return env
+
+
 def run_piped(name, stdin_bytes, env=None, cwd=None, timeout=120):
     """Runs a program with standard input and output on pipes."""
-    full_env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "LANG": "C.UTF-8"}
-    full_env.update(env or {})
+    full_env = base_env(**(env or {}))
     result = subprocess.run([program(name)], input=stdin_bytes, capture_output=True, env=full_env, cwd=cwd,
                             timeout=timeout)
     return result.returncode, result.stdout

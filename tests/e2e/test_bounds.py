@@ -6,7 +6,7 @@ import tempfile
 import time
 import unittest
 
-from terminal import Terminal, program
+from terminal import Terminal, base_env, program
 
 HEADER = [
     "   Wariant = C",
@@ -129,7 +129,7 @@ class BoundsInATerminal(unittest.TestCase):
 class BoundsOptions(unittest.TestCase):
     def run_bounds(self, *arguments, stdin=b"\x1b"):
         return subprocess.run([program("pi_bounds")] + list(arguments), input=stdin, capture_output=True,
-                              env={"LANG": "C.UTF-8", "PATH": os.environ["PATH"]}, timeout=30)
+                              env=base_env(), timeout=30)
 
     def test_the_printer_copy_in_a_file(self):
         with tempfile.TemporaryDirectory() as folder:

@@ -293,6 +293,20 @@ TEST(MonteCarloLog, ABreakOrAnErrorKeepsTheWholeLines) {
   std::remove(path.c_str());
 }
 
+TEST(MonteCarloLog, WithoutARefreshTheLogStaysEmpty) {
+  const std::string path = temporary_path();
+  {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    std::fputs("an older run", f);
+    std::fclose(f);
+  }
+  Log log;
+  ASSERT_EQ(open_log(log, path.c_str()), 0);
+  close_log(log);
+  EXPECT_EQ(file_contents(path), "");
+  std::remove(path.c_str());
+}
+
 TEST(MonteCarloLog, AFailedCreationGivesTheErrorCode) {
   Log log;
   EXPECT_EQ(open_log(log, "/tmp"), 5);  // a directory: access denied
