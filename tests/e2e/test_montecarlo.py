@@ -8,7 +8,7 @@ import tempfile
 import time
 import unittest
 
-from terminal import base_env, program
+from terminal import Terminal, base_env, program
 from xserver import XServer
 
 BLACK, GREY, WHITE = (0, 0, 0), (0xAA, 0xAA, 0xAA), (0xFF, 0xFF, 0xFF)
@@ -48,6 +48,11 @@ class MonteCarloOnADesktop(unittest.TestCase):
     def exit_code(self, timeout=10):
         return self.process.wait(timeout=timeout)
 
+    def cpu_seconds(self):
+        with open(f"/proc/{self.process.pid}/stat") as f:
+            fields = f.read().rsplit(")", 1)[1].split()
+        return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
     def log_lines(self):
         with open(self.log, "rb") as f:
             data = f.read()
@@ -82,6 +87,7 @@ class MonteCarloOnADesktop(unittest.TestCase):
 
         self.x.key(window, "space")
         time.sleep(0.3)
+        cpu_before = self.cpu_seconds()
         first = self.x.screenshot(window)
         lines = len(self.log_lines())
         time.sleep(0.3)
@@ -89,6 +95,7 @@ class MonteCarloOnADesktop(unittest.TestCase):
         self.assertEqual(len(self.log_lines()), lines)
         self.assertGreater(lines, 0)
         self.assertIsNone(self.process.poll())
+        self.assertLess(self.cpu_seconds() - cpu_before, 0.3)  # the final wait does not spin
         self.x.key(window, "q")
         self.assertEqual(self.exit_code(), 0)
         self.assertEqual(len(self.log_lines()), lines)
@@ -134,6 +141,48 @@ class MonteCarloOnADesktop(unittest.TestCase):
         self.assertEqual(result.returncode, 5)
         self.assertEqual(RUNTIME_ERROR.match(result.stdout).group(1), b"005")
         self.assertEqual(self.x.run("xdotool", "search", "--class", "pi_montecarlo").stdout, b"")
+
+
+class MonteCarloOnALargeDesktop(unittest.TestCase):
+    def test_the_window_is_the_largest_whole_multiple_that_fits(self):
+        x = XServer(1400, 1100)
+        self.addCleanup(x.close)
+        with tempfile.TemporaryDirectory() as folder:
+            process = subprocess.Popen([program("pi_montecarlo")], cwd=folder, env=base_env(**x.env()),
+                                       stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL)
+            try:
+                window = x.find_window("pi_montecarlo")
+                self.assertEqual(x.geometry(window)[2:], (1280, 960))
+                name = x.run("xdotool", "getwindowname", str(window)).stdout.decode()
+                self.assertIn("pi_montecarlo", name)
+                shot = x.screenshot(window)
+                self.assertEqual({shot[0][c] for c in range(2 * 479)}, {WHITE})  # each pixel is 2 x 2
+                self.assertEqual({shot[1][c] for c in range(2 * 479)}, {WHITE})
+            finally:
+                process.kill()
+                process.wait()
+
+
+class MonteCarloWithKeysFromItsTerminal(unittest.TestCase):
+    def test_keys_typed_in_the_terminal_stop_and_end_it(self):
+        x = XServer()
+        self.addCleanup(x.close)
+        term = Terminal(program("pi_montecarlo"), env=x.env())
+        self.addCleanup(term.close)
+        x.find_window("pi_montecarlo")
+        time.sleep(0.3)
+        log = os.path.join(term.dir, "ipi.dat")
+        term.send("Space")
+        time.sleep(0.3)
+        size = os.path.getsize(log)
+        time.sleep(0.3)
+        self.assertEqual(os.path.getsize(log), size)
+        self.assertGreater(size, 0)
+        self.assertEqual(size % 51, 0)
+        term.send("x")
+        self.assertEqual(term.exit_code(), 0)
+        self.assertTrue(term.modes_restored())
+        self.assertEqual(term.screen(), [""] * 25)  # the terminal is left as it was
 
 
 class MonteCarloWithoutADisplay(unittest.TestCase):
