@@ -25,6 +25,7 @@ struct Screen {
   SDL_Renderer* renderer = nullptr;
   SDL_Texture* texture = nullptr;
   long present_interval_ns = 1000000000L / 60;
+  bool stale = true;  // the frame may differ from what the window shows
   timespec next_present{};
   timespec next_input_check{};
   bool terminal_keys = false;
@@ -130,7 +131,8 @@ void handle(const SDL_Event& event) {
       break;
     case SDL_WINDOWEVENT:
       if (event.window.event == SDL_WINDOWEVENT_CLOSE) screen.closed = true;
-      screen.next_present = timespec{};  // show the frame again at once
+      screen.stale = true;  // exposed, resized: show the frame again
+      screen.next_present = timespec{};
       break;
     case SDL_KEYDOWN:
       key_down(event.key);
@@ -154,6 +156,7 @@ void gather_input() {
 }
 
 void present() {
+  screen.stale = false;
   void* pixels = nullptr;
   int pitch = 0;
   if (SDL_LockTexture(screen.texture, nullptr, &pixels, &pitch) == 0) {
@@ -244,6 +247,7 @@ void set_draw_color(std::uint8_t colour) { frame.draw_color = colour; }
 
 void present_if_due() {
   if (!screen.open) return;
+  screen.stale = true;  // asked while the frame is being drawn
   timespec now;
   clock_gettime(CLOCK_MONOTONIC, &now);
   if (!reached(screen.next_present, now)) return;
@@ -283,8 +287,10 @@ std::uint8_t ScreenKeys::read_key() {
   return code;
 }
 
+// Nothing is drawn while the program waits: the window is shown again only
+// when it needs it.
 void ScreenKeys::wait_for_input() {
-  present_if_due();
+  if (screen.open && screen.stale) present();
   if (screen.open) {
     SDL_Event event;
     if (SDL_WaitEventTimeout(&event, 10)) handle(event);

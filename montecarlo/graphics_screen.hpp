@@ -17,6 +17,7 @@ std::int16_t max_y();
 // message on the text console and ends the program with exit code 1.
 void set_background_color(std::uint8_t colour);
 void set_draw_color(std::uint8_t colour);
+// Called while the frame is being drawn: shows it when the time has come.
 void present_if_due();
 void close_graphics();
 // True once the user has closed the window.

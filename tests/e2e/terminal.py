@@ -39,7 +39,8 @@ def run_piped(name, stdin_bytes, env=None, cwd=None, timeout=120):
 class Terminal:
     def __init__(self, command, width=80, height=25, env=None, stdin_from=None, interactive=False):
         """With `interactive`, the command is typed at the prompt of an interactive shell, which has job
-        control (Ctrl-Z), as a user's shell does."""
+        control (Ctrl-Z), as a user's shell does; the program is the shell's job itself, and the test types
+        `fg` and then record_exit()."""
         self.dir = tempfile.mkdtemp(prefix="pi-e2e-")
         self.socket = os.path.join(self.dir, "tmux.sock")
         config = os.path.join(self.dir, "tmux.conf")
@@ -55,11 +56,16 @@ class Terminal:
         if interactive:
             args += ["bash", "--norc", "--noprofile", "-i"]
             subprocess.run(args, check=True)
-            self.type("(" + script + ")")
+            self.type(f"cd {shlex.quote(self.dir)}; stty -g > modes.before; {inner}")
             self.send("Enter")
         else:
             args += ["bash", "--norc", "--noprofile", "-c", script + "; exec sleep 3600"]
             subprocess.run(args, check=True)
+
+    def record_exit(self):
+        """At the prompt of an interactive shell: brings the stopped program back and records its end."""
+        self.type("fg; echo $? > exit.code; stty -g > modes.after")
+        self.send("Enter")
 
     def tmux(self, *args):
         return subprocess.run(["tmux", "-S", self.socket] + list(args), check=True, capture_output=True,

@@ -155,7 +155,11 @@ class MonteCarloOnALargeDesktop(unittest.TestCase):
                 self.assertEqual(x.geometry(window)[2:], (1280, 960))
                 name = x.run("xdotool", "getwindowname", str(window)).stdout.decode()
                 self.assertIn("pi_montecarlo", name)
+                deadline = time.monotonic() + 10
                 shot = x.screenshot(window)
+                while shot[0][0] != WHITE and time.monotonic() < deadline:  # the first frame is being shown
+                    time.sleep(0.05)
+                    shot = x.screenshot(window)
                 self.assertEqual({shot[0][c] for c in range(2 * 479)}, {WHITE})  # each pixel is 2 x 2
                 self.assertEqual({shot[1][c] for c in range(2 * 479)}, {WHITE})
             finally:

@@ -135,8 +135,7 @@ class PolygonInATerminal(unittest.TestCase):
         pid = t.program_pid("pi_polygon")
         with open(f"/proc/{pid}/stat") as stat:
             self.assertEqual(stat.read().split()[2], "T")
-        t.type("fg")
-        t.send("Enter")
+        t.record_exit()  # fg
         screen = t.wait_for(lambda s: not any("Stopped" in line for line in s), what="the redraw")
         self.assertEqual(screen[:6], HEADER + ["", row(1), row(2)])
         self.step(3)
