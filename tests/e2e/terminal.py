@@ -22,7 +22,7 @@ def program(name):
 def base_env(**more):
     """A small environment for a program under test: the path, a UTF-8 locale, and the sanitizers' options of
     the build under test."""
-    env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "LANG": "C.UTF-8"}
+    env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "LANG": "C.UTF-8", "SDL_AUDIODRIVER": "none"}
     env.update({key: value for key, value in os.environ.items() if key.endswith("SAN_OPTIONS")})
     env.update(more)
     return env
@@ -48,7 +48,8 @@ class Terminal:
             f.write("set -g status off\nset -g default-terminal screen\nset -g history-limit 0\n")
         inner = command + (" < " + shlex.quote(stdin_from) if stdin_from else "")
         script = f"cd {shlex.quote(self.dir)}; stty -g > modes.before; {inner}; echo $? > exit.code; stty -g > modes.after"
-        environment = {"LANG": "C.UTF-8", "LC_ALL": "C.UTF-8", "PS1": "$ "}
+        # No audio device for the tests (SDL's own setting): tones are the terminal's bell.
+        environment = {"LANG": "C.UTF-8", "LC_ALL": "C.UTF-8", "PS1": "$ ", "SDL_AUDIODRIVER": "none"}
         environment.update(env or {})
         args = ["tmux", "-S", self.socket, "-f", config, "new-session", "-d", "-x", str(width), "-y", str(height)]
         for key, value in environment.items():

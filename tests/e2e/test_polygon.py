@@ -63,6 +63,8 @@ class PolygonInATerminal(unittest.TestCase):
         self.assertEqual(screen[:4], HEADER + [""])
         self.assertEqual(len(row(1)), 59)
         self.assertEqual(t.cursor(), (1, 6))
+        # No audio device here: the tone is the terminal's bell.
+        t.wait_for(lambda s: t.value("window_bell_flag") == "1", what="the bell")
         for step in range(2, 6):
             self.step(step)
         screen = t.screen()
