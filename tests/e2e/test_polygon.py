@@ -2,6 +2,7 @@
 import os
 import re
 import signal
+import struct
 import tempfile
 import time
 import unittest
@@ -176,6 +177,23 @@ class PolygonOnPipes(unittest.TestCase):
         self.assertEqual(code, 0)
         lines = [HEADER[0] + " ", HEADER[1], HEADER[2]] + [row(s) for s in range(1, 5)]
         self.assertEqual(out.decode("utf-8"), "".join(line + "\r\n" for line in lines))
+
+    def test_the_beep_is_a_tone_of_782_hz_on_an_audio_device(self):
+        # SDL's disk driver stands for the audio device: it writes the samples to a file.
+        with tempfile.TemporaryDirectory() as folder:
+            samples_file = os.path.join(folder, "audio.raw")
+            code, _ = run_piped("pi_polygon", b" \x1b", env={"SDL_AUDIODRIVER": "disk", "SDL_DISKAUDIOFILE": samples_file})
+            self.assertEqual(code, 0)
+            with open(samples_file, "rb") as f:
+                data = f.read()
+        samples = struct.unpack(f"<{len(data) // 4}f", data[:len(data) // 4 * 4])
+        sounding = [i for i, v in enumerate(samples) if v != 0]
+        self.assertTrue(sounding)
+        rising = sum(1 for i in range(1, len(samples)) if samples[i - 1] <= 0 < samples[i])
+        self.assertAlmostEqual(rising / (len(sounding) / 44100), 782, delta=15)
+        # Two beeps of 70 ms, give or take the device's buffers.
+        self.assertGreater(len(sounding) / 44100, 0.11)
+        self.assertLess(len(sounding) / 44100, 0.25)
 
     def test_the_end_of_the_input_ends_the_program_with_0(self):
         code, out = run_piped("pi_polygon", b"  x")
