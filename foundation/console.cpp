@@ -99,6 +99,7 @@ void wake() {
 }
 
 void restore_modes_now() {
+  if (!console.open) return;
   if (console.output_is_terminal && console.screen_used) write_all(STDOUT_FILENO, emergency_text, emergency_length);
   if (console.mode_fd >= 0) tcsetattr(console.mode_fd, TCSANOW, &console.saved_modes);
 }
@@ -136,7 +137,7 @@ void on_suspend(int) {
 
 void on_continue(int) {
   int saved_errno = errno;
-  if (console.mode_fd >= 0) tcsetattr(console.mode_fd, TCSANOW, &console.program_modes);
+  if (console.open && console.mode_fd >= 0) tcsetattr(console.mode_fd, TCSANOW, &console.program_modes);
   resumed = 1;
   wake();
   errno = saved_errno;

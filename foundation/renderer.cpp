@@ -73,14 +73,14 @@ void set_attribute(TerminalView& view, int attribute, const RenderStyle& style, 
   view.attribute = attribute;
 }
 
+// The region is always given in numbers: the terminal may have more rows
+// than the screen.
 void set_region(TerminalView& view, int top, int bottom, std::string& out) {
   if (view.region_top == top && view.region_bottom == bottom) return;
   out += "\x1b[";
-  if (top != 1 || bottom != screen_rows) {
-    append_number(top, out);
-    out += ';';
-    append_number(bottom, out);
-  }
+  append_number(top, out);
+  out += ';';
+  append_number(bottom, out);
   out += 'r';  // this homes the cursor
   view.region_top = top;
   view.region_bottom = bottom;
@@ -125,8 +125,7 @@ void append_character(std::uint8_t code, const RenderStyle& style, std::string& 
 void render(ScreenModel& screen, TerminalView& view, const RenderStyle& style, std::string& out) {
   if (!view.valid) {
     out += "\x1b[0m\x1b[r\x1b[H\x1b[2J\x1b[?25h";
-    view.region_top = 1;
-    view.region_bottom = screen_rows;
+    view.region_top = view.region_bottom = 0;
     for (auto& row : view.shown)
       for (Cell& cell : row) cell = Cell{};
     view.valid = true;

@@ -18,7 +18,7 @@ struct TerminalView {
   bool valid = false;     // false: the next render redraws everything
   int cursor_x = 0, cursor_y = 0;  // 0: not known
   int attribute = -1;              // the terminal's current attribute; -1: not known
-  int region_top = 1, region_bottom = screen_rows;  // the terminal's scroll region
+  int region_top = 0, region_bottom = 0;  // the terminal's scroll region; 0: its whole height
 };
 
 // Appends the bytes that bring the terminal from `view` to `screen`, cursor

@@ -38,8 +38,8 @@ def cycle(count, direction, summation, table):
 
 
 class QuadratureInATerminal(unittest.TestCase):
-    def start(self):
-        self.term = Terminal(program("pi_quadrature"))
+    def start(self, **size):
+        self.term = Terminal(program("pi_quadrature"), **size)
         self.addCleanup(self.term.close)
         self.term.wait_for_row(1, COUNT_Q.rstrip())
         return self.term
@@ -70,7 +70,14 @@ class QuadratureInATerminal(unittest.TestCase):
         self.assertEqual(t.cursor(), (56, 13))
 
     def test_cycles_scroll_up_the_screen(self):
-        t = self.start()
+        self.scroll_three_cycles()
+
+    def test_on_a_larger_terminal_the_screen_is_its_top_left_80_by_25(self):
+        screen = self.scroll_three_cycles(width=100, height=35)
+        self.assertEqual(screen[25:], [""] * 10)
+
+    def scroll_three_cycles(self, **size):
+        t = self.start(**size)
         rows = []
         for count, table in (("1", TABLE_1_LEFT), ("10", TABLE_10_LEFT), ("1", TABLE_1_LEFT)):
             self.answer(count)
@@ -78,7 +85,8 @@ class QuadratureInATerminal(unittest.TestCase):
             self.answer("n")
             rows += cycle(count, "t", "n", table)
             expected = (rows + [COUNT_Q.rstrip()])[-25:]
-            t.wait_for(lambda screen: screen[:len(expected)] == expected, what=f"{len(rows) // 12} cycles")
+            screen = t.wait_for(lambda screen: screen[:len(expected)] == expected, what=f"{len(rows) // 12} cycles")
+        return screen
 
     def test_a_line_longer_than_the_row_wraps(self):
         t = self.start()

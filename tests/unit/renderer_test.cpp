@@ -13,8 +13,9 @@ namespace {
 // cursor position, scroll region, index, erase display, attributes, cursor
 // visibility, UTF-8 text with deferred wrap at the last column.
 struct Terminal {
-  char32_t cells[25][80];
-  int x = 1, y = 1, top = 1, bottom = 25;
+  static constexpr int rows = 30;  // taller than the screen, as terminals often are
+  char32_t cells[rows][80];
+  int x = 1, y = 1, top = 1, bottom = rows;
   bool wrap_pending = false;
   bool cursor_visible = true;
   std::string sgr = "0";
@@ -30,7 +31,7 @@ struct Terminal {
       for (int r = top; r < bottom; ++r)
         for (int c = 0; c < 80; ++c) cells[r - 1][c] = cells[r][c];
       for (char32_t& c : cells[bottom - 1]) c = U' ';
-    } else if (y < 25) {
+    } else if (y < rows) {
       ++y;
     }
   }
@@ -70,7 +71,7 @@ struct Terminal {
           x = b2 ? b2 : 1;
         } else if (final == 'r') {
           top = params.empty() ? 1 : a;
-          bottom = params.empty() ? 25 : b2;
+          bottom = params.empty() ? rows : b2;
           x = y = 1;
         } else if (final == 'J' && params == "2") {
           erase();
@@ -121,6 +122,8 @@ void expect_shows(const Terminal& t, const ScreenModel& s) {
   EXPECT_EQ(t.x, s.cursor_x);
   EXPECT_EQ(t.y, s.cursor_y);
   EXPECT_TRUE(t.cursor_visible);
+  for (int y = 26; y <= Terminal::rows; ++y)
+    for (int x = 1; x <= 80; ++x) ASSERT_EQ(t.cells[y - 1][x - 1], U' ') << "below the screen at " << x << "," << y;
   EXPECT_EQ(t.unknown, 0);
 }
 
@@ -185,6 +188,20 @@ TEST(Renderer, ANewRowInAFullWindowScrollsTheTerminalAndSendsOnlyThatRow) {
   EXPECT_NE(out.find("\x1b" "D"), std::string::npos);
   EXPECT_EQ(out.find("\x1b[2J"), std::string::npos);
   EXPECT_LT(out.size(), row.size() + 40) << ::testing::PrintToString(out);
+}
+
+TEST(Renderer, TheWholeScreenScrollsWithinItsRowsOnATallerTerminal) {
+  ScreenModel s;
+  TerminalView view;
+  Terminal t;
+  for (int i = 1; i <= 40; ++i) {
+    write(s, "line " + std::to_string(i) + "\r\n");
+    std::string out;
+    render(s, view, RenderStyle{}, out);
+    t.feed(out);
+    expect_shows(t, s);
+    if (::testing::Test::HasFatalFailure()) return;
+  }
 }
 
 TEST(Renderer, NothingChangedSendsNothing) {
