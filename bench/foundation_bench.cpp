@@ -4,6 +4,7 @@
 #include <string>
 
 #include "foundation/number_text.hpp"
+#include "foundation/real48.hpp"
 #include "foundation/renderer.hpp"
 #include "foundation/screen_model.hpp"
 
@@ -18,13 +19,22 @@ void BM_WriteRowIntoFullWindow(benchmark::State& state) {
   std::string out;
   screen_set_text_color(screen, 15);
   screen_set_window(screen, 1, 5, 80, 25);
-  const std::string row = "    17        3.14159265399212E+0000            4.023E-0010\r\n";
-  for (int i = 0; i < 30; ++i)
-    for (char c : row) screen_put(screen, static_cast<std::uint8_t>(c));
+  // Rows like pi_polygon's, each with other digits than the row above.
+  auto row = [](int step) {
+    const Extended80 value = to_extended(step) / to_extended(7);
+    return integer_field(step, 6) + "       " + real_field(value, 23) + "           " +
+           real_field(value - pi_extended, 12) + "\r\n";
+  };
+  int step = 1;
+  for (; step <= 30; ++step)
+    for (char c : row(step)) screen_put(screen, static_cast<std::uint8_t>(c));
   render(screen, view, style, out);
   std::size_t bytes = 0;
   for (auto _ : state) {
-    for (char c : row) screen_put(screen, static_cast<std::uint8_t>(c));
+    state.PauseTiming();
+    const std::string text = row(step++);
+    state.ResumeTiming();
+    for (char c : text) screen_put(screen, static_cast<std::uint8_t>(c));
     out.clear();
     render(screen, view, style, out);
     bytes += out.size();

@@ -70,7 +70,7 @@ TEST(MonteCarloModel, TheSamplingBoundFitsSixteenBitsUpToMaxY656) {
 
 TEST(MonteCarloModel, ManySamplesAtOnceAreExactlyTheSamplesOneAtATime) {
   for (std::uint32_t seed : {0u, 0x384E0C22u, 0xFFFFFFFFu, 12345u}) {
-    for (std::int64_t count : {1, 3, 4, 7, 2500, 100003}) {
+    for (std::int64_t count : {1, 3, 4, 7, 2500, 100003, 3000001}) {
       MonteCarlo one = model_for(479), many = model_for(479);
       one.random_state = many.random_state = seed;
       std::uint64_t hash_one = 0, hash_many = 0;
