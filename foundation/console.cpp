@@ -19,6 +19,7 @@
 
 #include "foundation/key_decoder.hpp"
 #include "foundation/line_editor.hpp"
+#include "foundation/monotonic_clock.hpp"
 #include "foundation/real48.hpp"
 #include "foundation/renderer.hpp"
 #include "foundation/runtime_error.hpp"
@@ -54,7 +55,7 @@ struct Console {
   LineHistory history;
 
   std::string out;  // bytes not yet sent
-  timespec last_flush{};
+  std::int64_t last_flush_ms = 0;
   int wake_pipe[2] = {-1, -1};
 };
 
@@ -83,12 +84,6 @@ void write_all(int fd, const char* data, std::size_t size) {
     data += n;
     size -= static_cast<std::size_t>(n);
   }
-}
-
-long ms_since(const timespec& then) {
-  timespec now;
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return (now.tv_sec - then.tv_sec) * 1000 + (now.tv_nsec - then.tv_nsec) / 1000000;
 }
 
 void wake() {
@@ -219,11 +214,11 @@ void present() {
     write_all(STDOUT_FILENO, console.out.data(), console.out.size());
     console.out.clear();
   }
-  clock_gettime(CLOCK_MONOTONIC, &console.last_flush);
+  console.last_flush_ms = monotonic_ms();
 }
 
 void present_if_due() {
-  if (console.out.size() > 8192 || ms_since(console.last_flush) >= flush_interval_ms) present();
+  if (console.out.size() > 8192 || monotonic_ms() - console.last_flush_ms >= flush_interval_ms) present();
 }
 
 void bell() {
@@ -297,8 +292,7 @@ void decode_buffered_input() {
 // Reads what the input has and decodes it.  Waits at most `timeout_ms`
 // (-1: until a key comes).  True when a decoded key waits.
 bool gather_keys(int timeout_ms) {
-  timespec start;
-  clock_gettime(CLOCK_MONOTONIC, &start);
+  const std::int64_t start = monotonic_ms();
   for (;;) {
     check_break();
     if (size_changed || resumed) present();
@@ -311,16 +305,15 @@ bool gather_keys(int timeout_ms) {
     }
     int wait = timeout_ms;
     if (wait >= 0) {
-      wait -= static_cast<int>(ms_since(start));
+      wait -= static_cast<int>(monotonic_ms() - start);
       if (wait < 0) wait = 0;
     }
     const int sequence_left = decoder_ms_left(console.decoder);
     if (sequence_left >= 0 && (wait < 0 || sequence_left < wait)) wait = sequence_left;
     pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {console.wake_pipe[0], POLLIN, 0}};
-    timespec before;
-    clock_gettime(CLOCK_MONOTONIC, &before);
+    const std::int64_t before = monotonic_ms();
     int ready = ::poll(fds, 2, wait);
-    const int waited = static_cast<int>(ms_since(before));
+    const int waited = static_cast<int>(monotonic_ms() - before);
     if (ready < 0 && errno != EINTR) {
       console.input_ended = true;
       continue;
@@ -339,7 +332,7 @@ bool gather_keys(int timeout_ms) {
       decoder_wait(console.decoder, waited);
     }
     if (decoder_has_key(console.decoder) && !console.too_small) return true;
-    if (timeout_ms >= 0 && ms_since(start) >= timeout_ms) return decoder_has_key(console.decoder);
+    if (timeout_ms >= 0 && monotonic_ms() - start >= timeout_ms) return decoder_has_key(console.decoder);
   }
 }
 
@@ -389,7 +382,7 @@ void open_console() {
     update_emergency_text();
   }
   install_signal_handlers();
-  clock_gettime(CLOCK_MONOTONIC, &console.last_flush);
+  console.last_flush_ms = monotonic_ms();
   add_end_action(close_console);
 }
 

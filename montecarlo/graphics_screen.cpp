@@ -6,10 +6,10 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 
 #include "foundation/console.hpp"
 #include "foundation/cp437.hpp"
+#include "foundation/monotonic_clock.hpp"
 #include "foundation/quiet_stderr.hpp"
 #include "foundation/runtime_error.hpp"
 
@@ -24,10 +24,10 @@ struct Screen {
   SDL_Window* window = nullptr;
   SDL_Renderer* renderer = nullptr;
   SDL_Texture* texture = nullptr;
-  long present_interval_ns = 1000000000L / 60;
+  std::int64_t present_interval_ns = 1000000000 / 60;
   bool stale = true;  // the frame may differ from what the window shows
-  timespec next_present{};
-  timespec next_input_check{};
+  std::int64_t next_present_ns = 0;
+  std::int64_t next_input_check_ns = 0;
   bool terminal_keys = false;
 
   static constexpr int capacity = 64;
@@ -37,20 +37,6 @@ struct Screen {
 
 Screen screen;
 Frame frame;
-
-bool reached(const timespec& when, const timespec& now) {
-  return now.tv_sec > when.tv_sec || (now.tv_sec == when.tv_sec && now.tv_nsec >= when.tv_nsec);
-}
-
-timespec later(const timespec& now, long ns) {
-  timespec t = now;
-  t.tv_nsec += ns;
-  while (t.tv_nsec >= 1000000000L) {
-    t.tv_nsec -= 1000000000L;
-    ++t.tv_sec;
-  }
-  return t;
-}
 
 void push_code(std::uint8_t code) {
   if (screen.count == Screen::capacity) return;
@@ -132,7 +118,7 @@ void handle(const SDL_Event& event) {
     case SDL_WINDOWEVENT:
       if (event.window.event == SDL_WINDOWEVENT_CLOSE) screen.closed = true;
       screen.stale = true;  // exposed, resized: show the frame again
-      screen.next_present = timespec{};
+      screen.next_present_ns = 0;
       break;
     case SDL_KEYDOWN:
       key_down(event.key);
@@ -204,7 +190,7 @@ bool open_graphics() {
   }
   SDL_DisplayMode mode;
   if (SDL_GetCurrentDisplayMode(0, &mode) == 0 && mode.refresh_rate > 0) {
-    screen.present_interval_ns = 1000000000L / mode.refresh_rate;
+    screen.present_interval_ns = 1000000000 / mode.refresh_rate;
   }
   screen.window = SDL_CreateWindow(window_title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, frame_width * scale,
                                    frame_height * scale, SDL_WINDOW_RESIZABLE);
@@ -248,10 +234,9 @@ void set_draw_color(std::uint8_t colour) { frame.draw_color = colour; }
 void present_if_due() {
   if (!screen.open) return;
   screen.stale = true;  // asked while the frame is being drawn
-  timespec now;
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  if (!reached(screen.next_present, now)) return;
-  screen.next_present = later(now, screen.present_interval_ns);
+  const std::int64_t now = monotonic_ns();
+  if (now < screen.next_present_ns) return;
+  screen.next_present_ns = now + screen.present_interval_ns;
   present();
 }
 
@@ -268,10 +253,9 @@ bool window_closed() { return screen.closed; }
 
 bool ScreenKeys::key_pressed() {
   if (screen.count > 0) return true;
-  timespec now;
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  if (!reached(screen.next_input_check, now)) return false;
-  screen.next_input_check = later(now, 1000000L);
+  const std::int64_t now = monotonic_ns();
+  if (now < screen.next_input_check_ns) return false;
+  screen.next_input_check_ns = now + 1000000;
   gather_input();
   return screen.count > 0;
 }
@@ -297,5 +281,5 @@ void ScreenKeys::wait_for_input() {
   } else {
     usleep(10000);
   }
-  screen.next_input_check = timespec{};
+  screen.next_input_check_ns = 0;
 }

@@ -2,22 +2,17 @@
 
 #include <cstring>
 
+#include "foundation/monotonic_clock.hpp"
 #include "foundation/number_text.hpp"
 #include "foundation/runtime_error.hpp"
 
 namespace {
 
-long ms_since(const timespec& then) {
-  timespec now;
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return (now.tv_sec - then.tv_sec) * 1000 + (now.tv_nsec - then.tv_nsec) / 1000000;
-}
-
 // The buffer holds whole lines; `length` grows only after a whole line is in.
 int write_buffer(Log& log) {
   const int error = write_output(log.file, std::string_view(log.buffer, static_cast<std::size_t>(log.length)));
   log.length = 0;
-  clock_gettime(CLOCK_MONOTONIC, &log.last_write);
+  log.last_write_ms = monotonic_ms();
   return error;
 }
 
@@ -25,7 +20,7 @@ int write_buffer(Log& log) {
 
 int open_log(Log& log, const char* path) {
   log.length = 0;
-  clock_gettime(CLOCK_MONOTONIC, &log.last_write);
+  log.last_write_ms = monotonic_ms();
   return open_output_file(log.file, path);
 }
 
@@ -41,7 +36,7 @@ void log_line(Log& log, Extended80 estimate, Extended80 error) {
   if (log.length + log_line_length > Log::capacity) flush_log(log);
   format_log_line(log.buffer + log.length, estimate, error);
   log.length += log_line_length;
-  if (log.length + log_line_length > Log::capacity || ms_since(log.last_write) >= 1000) flush_log(log);
+  if (log.length + log_line_length > Log::capacity || monotonic_ms() - log.last_write_ms >= 1000) flush_log(log);
 }
 
 void flush_log(Log& log) {

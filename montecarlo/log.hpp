@@ -5,7 +5,7 @@
 // file always holds whole lines only.
 #pragma once
 
-#include <ctime>
+#include <cstdint>
 
 #include "foundation/output_file.hpp"
 #include "foundation/real48.hpp"
@@ -17,7 +17,7 @@ struct Log {
   static constexpr int capacity = 80 * log_line_length;
   char buffer[capacity];
   int length = 0;
-  timespec last_write{};
+  std::int64_t last_write_ms = 0;
 };
 
 // Creates or empties the log; returns 0 or the error code to stop with (5
