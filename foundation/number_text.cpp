@@ -179,7 +179,7 @@ std::string real_field(Extended80 x, std::int16_t width) {
 
 std::string real_field(Extended80 x, std::int16_t width, std::int16_t decimals) {
   if (decimals < 0) return real_field(x, width);
-  return string_field(real_to_text(x, decimals > 18 ? 18 : decimals).view(), width);
+  return string_field(real_to_text(x, decimals).view(), width);
 }
 
 std::string integer_field(std::int32_t n, std::int16_t width) { return integer_field(std::int64_t{n}, width); }

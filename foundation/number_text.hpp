@@ -19,7 +19,8 @@ struct NumberText {
 };
 
 // The text of x for the digit parameter p: p >= 0 asks for the fixed form
-// with p decimals, p < 0 for the scientific form with -p significant digits.
+// with p decimals, p < 0 for the scientific form with -p significant digits;
+// p is limited to -18..18.
 NumberText real_to_text(Extended80 x, std::int16_t p);
 
 // The digit parameter of the scientific form in a field of `width`:
@@ -49,8 +50,7 @@ int fit_text(char* buffer, int capacity, std::string_view text, std::int16_t wid
 
 template <int C>
 void format_real(TextBuffer<C>& buffer, Extended80 x, std::int16_t width, std::int16_t decimals) {
-  std::int16_t p = decimals < 0 ? scientific_digit_parameter(width)
-                                : static_cast<std::int16_t>(decimals > 18 ? 18 : decimals);
+  const std::int16_t p = decimals < 0 ? scientific_digit_parameter(width) : decimals;
   buffer.length = fit_text(buffer.chars, C, real_to_text(x, p).view(), width);
 }
 
