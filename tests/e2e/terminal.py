@@ -9,7 +9,9 @@ import shlex
 import shutil
 import subprocess
 import tempfile
-import time
+
+from common import ENTER, Key
+from waiting import DEADLINE, file_text, wait_until
 
 BIN_DIR = os.environ.get("PI_BIN_DIR", os.path.join(os.path.dirname(__file__), "..", "..", "build", "release"))
 FOLDERS = {"pi_polygon": "polygon", "pi_quadrature": "quadrature", "pi_bounds": "bounds", "pi_montecarlo": "montecarlo"}
@@ -43,6 +45,7 @@ class Terminal:
         `fg` and then record_exit()."""
         self.dir = tempfile.mkdtemp(prefix="pi-e2e-")
         self.socket = os.path.join(self.dir, "tmux.sock")
+        self.output = os.path.join(self.dir, "output.raw")
         config = os.path.join(self.dir, "tmux.conf")
         with open(config, "w") as f:
             f.write("set -g status off\nset -g default-terminal screen\nset -g history-limit 0\n")
@@ -56,24 +59,37 @@ class Terminal:
             args += ["-e", f"{key}={value}"]
         if interactive:
             args += ["bash", "--norc", "--noprofile", "-i"]
-            subprocess.run(args, check=True)
-            self.type(f"cd {shlex.quote(self.dir)}; stty -g > modes.before; {inner}")
-            self.send("Enter")
         else:
             args += ["bash", "--norc", "--noprofile", "-c", script + "; exec sleep 3600"]
-            subprocess.run(args, check=True)
+        # Everything the pane receives is kept, from its first byte: the pipe is set up by the same command
+        # as the pane, before tmux reads from it.
+        args += [";", "pipe-pane", "cat > " + shlex.quote(self.output)]
+        subprocess.run(args, check=True)
+        if interactive:
+            self.wait_for_prompt()
+            self.type(f"cd {shlex.quote(self.dir)}; stty -g > modes.before; {inner}")
+            self.send(ENTER)
+
+    def wait_for_prompt(self):
+        """Waits for the shell's prompt "$ " with the cursor after it."""
+        def at_prompt(screen):
+            column, row = self.cursor()
+            return column == 3 and row <= len(screen) and screen[row - 1] == "$"
+        self.wait_for(at_prompt, what="the shell's prompt")
 
     def record_exit(self):
         """At the prompt of an interactive shell: brings the stopped program back and records its end."""
+        self.wait_for_prompt()
         self.type("fg; echo $? > exit.code; stty -g > modes.after")
-        self.send("Enter")
+        self.send(ENTER)
 
     def tmux(self, *args):
         return subprocess.run(["tmux", "-S", self.socket] + list(args), check=True, capture_output=True,
                               text=True).stdout
 
     def send(self, *keys):
-        self.tmux("send-keys", *keys)
+        """Presses keys: Keys or tmux's key names."""
+        self.tmux("send-keys", *[key.tmux if isinstance(key, Key) else key for key in keys])
 
     def type(self, text):
         self.tmux("send-keys", "-l", text)
@@ -95,45 +111,52 @@ class Terminal:
         """The cursor's column and row, 1-based."""
         return int(self.value("cursor_x")) + 1, int(self.value("cursor_y")) + 1
 
-    def wait_for(self, condition, timeout=10.0, what="the screen"):
-        deadline = time.monotonic() + timeout
-        while True:
-            screen = self.screen()
-            if condition(screen):
-                return screen
-            if time.monotonic() > deadline:
-                raise AssertionError(f"timed out waiting for {what}; screen:\n" + "\n".join(screen))
-            time.sleep(0.02)
+    def describe(self):
+        return "screen:\n" + "\n".join(self.screen())
 
-    def wait_for_text(self, text, timeout=10.0):
+    def wait_for(self, condition, timeout=DEADLINE, what="the screen"):
+        """Waits until condition(screen) holds; returns that screen."""
+        seen = []
+
+        def holds():
+            seen[:] = [self.screen()]
+            return condition(seen[0])
+
+        wait_until(holds, timeout, what, self.describe)
+        return seen[0]
+
+    def wait_for_text(self, text, timeout=DEADLINE):
         return self.wait_for(lambda screen: any(text in line for line in screen), timeout, repr(text))
 
-    def wait_for_row(self, n, text, timeout=10.0):
+    def wait_for_row(self, n, text, timeout=DEADLINE):
         return self.wait_for(lambda screen: len(screen) >= n and screen[n - 1] == text, timeout,
                              f"row {n} to be {text!r}")
 
-    def exit_code(self, timeout=10.0):
+    def bells(self):
+        """How many times the program has rung the terminal's bell so far."""
+        try:
+            with open(self.output, "rb") as f:
+                return f.read().count(b"\a")
+        except FileNotFoundError:  # the pipe's reader has not started yet
+            return 0
+
+    def wait_for_bells(self, count, timeout=DEADLINE):
+        wait_until(lambda: self.bells() >= count, timeout, f"bell number {count}",
+                   lambda: f"{self.bells()} bells; " + self.describe())
+
+    def exited(self):
+        return file_text(os.path.join(self.dir, "exit.code")) is not None
+
+    def exit_code(self, timeout=DEADLINE):
         path = os.path.join(self.dir, "exit.code")
-        deadline = time.monotonic() + timeout
-        while not (os.path.exists(path) and os.path.getsize(path) > 0):
-            if time.monotonic() > deadline:
-                raise AssertionError("the program did not end; screen:\n" + "\n".join(self.screen()))
-            time.sleep(0.02)
-        time.sleep(0.05)
-        with open(path) as f:
-            return int(f.read())
+        text = wait_until(lambda: file_text(path), timeout, "the program to end", self.describe)
+        return int(text)
 
     def modes_restored(self):
         with open(os.path.join(self.dir, "modes.before")) as f:
             before = f.read()
-        deadline = time.monotonic() + 5
-        after_path = os.path.join(self.dir, "modes.after")
-        while not os.path.exists(after_path) or os.path.getsize(after_path) == 0:
-            if time.monotonic() > deadline:
-                return False
-            time.sleep(0.02)
-        with open(after_path) as f:
-            return f.read() == before
+        after = wait_until(lambda: file_text(os.path.join(self.dir, "modes.after")), what="the modes after the end")
+        return after == before
 
     def program_pid(self, name):
         """The process of the program `name` among the pane's processes, or None."""

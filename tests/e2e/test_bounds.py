@@ -1,11 +1,10 @@
 """pi_bounds as its user meets it: in a terminal of 80 x 25, with its options and its printer copy."""
 import os
-import re
 import subprocess
 import tempfile
-import time
 import unittest
 
+from common import CTRL_C, DOWN, ESC, F1, RUNTIME_ERROR, SPACE, letter
 from terminal import Terminal, base_env, program
 
 HEADER = [
@@ -20,7 +19,6 @@ STEP_1 = ["  1           4   2.82842712474619E+0000   4.00000000000000E+0000  1.
           "                 -3.1E-0001                8.6E-0001"]
 STEP_2 = ["  2           8   3.06146745892072E+0000   3.31370849898476E+0000  2.5E-0001",
           "                 -8.0E-0002                1.7E-0001"]
-RUNTIME_ERROR = re.compile(r"^Runtime error (\d{3}) at [0-9A-F]{4}:[0-9A-F]{4}\.$")
 
 
 def step_prefix(k):
@@ -38,7 +36,7 @@ class BoundsInATerminal(unittest.TestCase):
         t = self.start()
         screen = t.wait_for_row(8, STEP_1[1])
         self.assertEqual(screen[:8], HEADER + STEP_1)
-        t.send("Escape")
+        t.send(ESC)
         self.assertEqual(t.exit_code(), 0)
         self.assertEqual(t.screen()[:10], HEADER + STEP_1 + ["", ""])
         self.assertEqual(t.cursor(), (1, 9))
@@ -47,9 +45,9 @@ class BoundsInATerminal(unittest.TestCase):
     def test_a_key_with_one_code_is_one_step_and_a_cursor_key_two(self):
         t = self.start()
         t.wait_for_row(8, STEP_1[1])
-        t.send("x")
+        t.send(letter("x"))
         t.wait_for_row(9, STEP_2[0])
-        t.send("Down")
+        t.send(DOWN)
         t.wait_for(lambda s: s[12].startswith(step_prefix(4)), what="step 4")
         self.assertEqual(t.screen()[8:11],
                          STEP_2 + [step_prefix(3) + " 3.12144515225805E+0000   3.18259787807453E+0000  6.1E-0002"])
@@ -58,10 +56,10 @@ class BoundsInATerminal(unittest.TestCase):
         t = self.start()
         t.wait_for_row(8, STEP_1[1])
         for k in range(2, 10):
-            t.send("Space")
+            t.send(SPACE)
             t.wait_for(lambda s, k=k: s[6 + 2 * (k - 1)].startswith(step_prefix(k)), what=f"step {k}")
         self.assertEqual(t.row(25), "")
-        t.send("Space")
+        t.send(SPACE)
         screen = t.wait_for(lambda s: s[22].startswith(step_prefix(10)), what="step 10")
         self.assertEqual(screen[:6], HEADER)
         self.assertEqual(screen[6:8], STEP_2)  # step 1 has scrolled out of the window
@@ -71,11 +69,11 @@ class BoundsInATerminal(unittest.TestCase):
     def test_f1_shows_the_help_without_a_step(self):
         t = self.start()
         t.wait_for_row(8, STEP_1[1])
-        t.send("F1")
+        t.send(F1)
         screen = t.wait_for_text("POMOC")
         self.assertEqual(screen[8], " POMOC")
         self.assertTrue(any("Esc konczy program" in line for line in screen))
-        t.send("Space")
+        t.send(SPACE)
         screen = t.wait_for(lambda s: any(line.startswith(step_prefix(2)) for line in s), what="step 2")
         self.assertFalse(any(line.startswith(step_prefix(3)) for line in screen))
 
@@ -88,7 +86,7 @@ class BoundsInATerminal(unittest.TestCase):
     def test_ctrl_c(self):
         t = self.start()
         t.wait_for_row(8, STEP_1[1])
-        t.send("C-c")
+        t.send(CTRL_C)
         self.assertEqual(t.exit_code(), 255)
         self.assertEqual(t.row(9), "^C")
         self.assertTrue(t.modes_restored())
@@ -115,9 +113,10 @@ class BoundsInATerminal(unittest.TestCase):
         t = self.term
         t.wait_for_row(8, STEP_1[1])
         for k in range(2, 12):
-            t.send("Space")
-            time.sleep(0.1)
-            if os.path.exists(os.path.join(t.dir, "exit.code")):
+            t.send(SPACE)
+            t.wait_for(lambda s, k=k: t.exited() or any(line.startswith(step_prefix(k)) for line in s),
+                       what=f"step {k} or the end")
+            if t.exited():
                 break
         self.assertEqual(t.exit_code(), 159)
         screen = t.screen()

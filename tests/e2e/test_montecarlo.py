@@ -5,10 +5,11 @@ import shutil
 import signal
 import subprocess
 import tempfile
-import time
 import unittest
 
+from common import CTRL_C, ENTER, ESC, LEFT, RUNTIME_ERROR_LINE, SPACE, letter
 from terminal import Terminal, base_env, program
+from waiting import Process, file_size, wait_for_size, wait_until
 from xserver import XServer
 
 BLACK, GREY, WHITE = (0, 0, 0), (0xAA, 0xAA, 0xAA), (0xFF, 0xFF, 0xFF)
@@ -16,13 +17,17 @@ LABELS = {25: " Ilosc p. w kole :", 55: " Ilosc p. w kwadr.:", 85: " Wartosc Pi 
           145: " Blad : ", 100: "3.141592653589793240"}
 VALUE_ROWS = (40, 70, 130, 160)
 LOG_LINE = re.compile(rb"^ \d\.\d{14}E[+-]\d{4}    \d\.\d{14}E[+-]\d{4}\r\n$")
-RUNTIME_ERROR = re.compile(rb"^Runtime error (\d{3}) at [0-9A-F]{4}:[0-9A-F]{4}\.\r\n$")
 
 
 def white_columns(shot, y):
     """The x of every white pixel in the 8 rows of text from y, right of the square's side (x = 478) and of
     the one column beside it where points land."""
     return {x for r in range(y, y + 8) for x, pixel in enumerate(shot[r]) if pixel == WHITE and x >= 480}
+
+
+def outlined(shot):
+    """The square's outline is drawn: the window shows the program's picture, not an empty new window."""
+    return shot[0][0] == WHITE
 
 
 class MonteCarloOnADesktop(unittest.TestCase):
@@ -34,24 +39,24 @@ class MonteCarloOnADesktop(unittest.TestCase):
         self.log = os.path.join(self.dir, "ipi.dat")
 
     def start(self, env=None):
+        """Starts the program and waits for its picture in its window."""
         environment = base_env(**self.x.env(), **(env or {}))
         self.process = subprocess.Popen([program("pi_montecarlo")], cwd=self.dir, env=environment,
                                         stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
         self.addCleanup(self.stop)
-        return self.x.find_window("pi_montecarlo")
+        self.watch = Process(self.process.pid)
+        window = self.x.find_window("pi_montecarlo")
+        self.x.wait_for_picture(window, outlined, what="the square's outline")
+        return window
 
     def stop(self):
         if self.process.poll() is None:
             self.process.kill()
         self.process.communicate()
 
-    def exit_code(self, timeout=10):
-        return self.process.wait(timeout=timeout)
-
-    def cpu_seconds(self):
-        with open(f"/proc/{self.process.pid}/stat") as f:
-            fields = f.read().rsplit(")", 1)[1].split()
-        return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+    def exit_code(self):
+        wait_until(lambda: self.process.poll() is not None, what="the program to end")
+        return self.process.returncode
 
     def log_lines(self):
         with open(self.log, "rb") as f:
@@ -62,11 +67,16 @@ class MonteCarloOnADesktop(unittest.TestCase):
             self.assertRegex(line, LOG_LINE)
         return lines
 
+    def wait_until_sampling_stops(self, window):
+        """The program waits for its last key: its picture and its log stay as they are, and it sleeps."""
+        self.watch.wait_until_idle(lambda: (self.x.screenshot_data(window), file_size(self.log)),
+                                   what="the sampling to stop and the program to wait")
+
     def test_the_picture_the_values_and_two_keys(self):
         window = self.start()
-        self.assertEqual(self.x.geometry(window)[2:], (640, 480))
-        time.sleep(0.5)
-        shot = self.x.screenshot(window)
+        self.assertEqual(self.x.size(window), (640, 480))
+        shot = self.x.wait_for_picture(window, lambda shot: all(white_columns(shot, y) for y in VALUE_ROWS),
+                                       what="the values of the first refresh")
         colours = {pixel for row in shot for pixel in row}
         self.assertLessEqual(colours, {BLACK, GREY, WHITE})
         # The top and left sides of the outline, which no point reaches.
@@ -80,55 +90,49 @@ class MonteCarloOnADesktop(unittest.TestCase):
             self.assertLess(min(columns), 478 + 8 * (len(text) - len(text.lstrip()) + 1), y)
             self.assertGreaterEqual(max(columns), 478 + 8 * (len(text.rstrip()) - 1), y)
             self.assertLess(max(columns), 478 + 8 * len(text.rstrip()), y)
-        for y in VALUE_ROWS:  # drawn at the first refresh, 20 characters ending at x = 637
-            self.assertTrue(white_columns(shot, y), y)
+        for y in VALUE_ROWS:  # 20 characters ending at x = 637
             self.assertLessEqual(max(white_columns(shot, y)), 637)
         self.assertFalse({x for y in range(170, 480) for x in range(480, 640) if shot[y][x] != BLACK})
 
-        self.x.key(window, "space")
-        time.sleep(0.3)
-        cpu_before = self.cpu_seconds()
-        first = self.x.screenshot(window)
+        self.x.key(window, SPACE)
+        # Waiting, the program neither draws, nor logs, nor spins.
+        self.wait_until_sampling_stops(window)
         lines = len(self.log_lines())
-        time.sleep(0.3)
-        self.assertEqual(self.x.screenshot(window), first)  # the sampling has stopped
-        self.assertEqual(len(self.log_lines()), lines)
         self.assertGreater(lines, 0)
-        self.assertIsNone(self.process.poll())
-        self.assertLess(self.cpu_seconds() - cpu_before, 0.3)  # the final wait does not spin
-        self.x.key(window, "q")
+        self.x.key(window, letter("q"))
         self.assertEqual(self.exit_code(), 0)
         self.assertEqual(len(self.log_lines()), lines)
 
     def test_a_cursor_key_does_not_stop_the_sampling(self):
         window = self.start()
-        time.sleep(0.3)
-        self.x.key(window, "Left")
-        before = len(self.log_lines())
-        time.sleep(0.5)
-        self.assertGreater(len(self.log_lines()), before)
-        self.x.key(window, "Return")
-        time.sleep(0.2)
-        self.x.key(window, "Escape")
+        self.x.key(window, LEFT)
+        size = file_size(self.log)
+        # The program looks at its keys every millisecond while it samples.
+        self.watch.wait_for_cpu(0.2, what="the program to go on sampling after the cursor key")
+        wait_for_size(self.log, size + 1)
+        self.x.key(window, ENTER)
+        self.wait_until_sampling_stops(window)
+        self.x.key(window, ESC)
         self.assertEqual(self.exit_code(), 0)
 
     def test_closing_the_window_ends_it_like_the_final_key(self):
         window = self.start()
-        time.sleep(0.3)
-        self.x.close_window(window)
+        wait_for_size(self.log)
+        self.assertTrue(self.x.close_window(window))
         self.assertEqual(self.exit_code(), 0)
         self.assertGreater(len(self.log_lines()), 0)
+        self.assertFalse(self.x.close_window(window))  # the window has gone
 
     def test_ctrl_c_in_the_window_is_the_break_key_and_the_log_keeps_whole_lines(self):
         window = self.start()
-        time.sleep(0.3)
-        self.x.key(window, "ctrl+c")
+        wait_for_size(self.log)
+        self.x.key(window, CTRL_C)
         self.assertEqual(self.exit_code(), 255)
         self.assertGreater(len(self.log_lines()), 0)
 
     def test_sigterm_keeps_whole_lines(self):
         self.start()
-        time.sleep(0.3)
+        wait_for_size(self.log)
         self.process.send_signal(signal.SIGTERM)
         self.assertEqual(self.exit_code(), -signal.SIGTERM)
         self.assertGreater(len(self.log_lines()), 0)
@@ -137,9 +141,9 @@ class MonteCarloOnADesktop(unittest.TestCase):
         os.mkdir(self.log)
         environment = base_env(**self.x.env())
         result = subprocess.run([program("pi_montecarlo")], cwd=self.dir, env=environment, stdin=subprocess.DEVNULL,
-                                capture_output=True, timeout=10)
+                                capture_output=True, timeout=30)
         self.assertEqual(result.returncode, 5)
-        self.assertEqual(RUNTIME_ERROR.match(result.stdout).group(1), b"005")
+        self.assertEqual(RUNTIME_ERROR_LINE.match(result.stdout).group(1), b"005")
         self.assertEqual(self.x.run("xdotool", "search", "--class", "pi_montecarlo").stdout, b"")
 
 
@@ -152,14 +156,9 @@ class MonteCarloOnALargeDesktop(unittest.TestCase):
                                        stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL)
             try:
                 window = x.find_window("pi_montecarlo")
-                self.assertEqual(x.geometry(window)[2:], (1280, 960))
-                name = x.run("xdotool", "getwindowname", str(window)).stdout.decode()
-                self.assertIn("pi_montecarlo", name)
-                deadline = time.monotonic() + 10
-                shot = x.screenshot(window)
-                while shot[0][0] != WHITE and time.monotonic() < deadline:  # the first frame is being shown
-                    time.sleep(0.05)
-                    shot = x.screenshot(window)
+                self.assertEqual(x.size(window), (1280, 960))
+                self.assertIn("pi_montecarlo", x.name(window))
+                shot = x.wait_for_picture(window, outlined, what="the square's outline")
                 self.assertEqual({shot[0][c] for c in range(2 * 479)}, {WHITE})  # each pixel is 2 x 2
                 self.assertEqual({shot[1][c] for c in range(2 * 479)}, {WHITE})
             finally:
@@ -173,18 +172,18 @@ class MonteCarloWithKeysFromItsTerminal(unittest.TestCase):
         self.addCleanup(x.close)
         term = Terminal(program("pi_montecarlo"), env=x.env())
         self.addCleanup(term.close)
-        x.find_window("pi_montecarlo")
-        time.sleep(0.3)
+        window = x.find_window("pi_montecarlo")
         log = os.path.join(term.dir, "ipi.dat")
-        term.send("Space")
-        time.sleep(0.3)
+        wait_for_size(log)
+        term.send(SPACE)
+        Process(term.program_pid("pi_montecarlo")).wait_until_idle(
+            lambda: (x.screenshot_data(window), file_size(log)), what="the sampling to stop and the program to wait")
         size = os.path.getsize(log)
-        time.sleep(0.3)
-        self.assertEqual(os.path.getsize(log), size)
         self.assertGreater(size, 0)
         self.assertEqual(size % 51, 0)
-        term.send("x")
+        term.send(letter("x"))
         self.assertEqual(term.exit_code(), 0)
+        self.assertEqual(os.path.getsize(log), size)
         self.assertTrue(term.modes_restored())
         self.assertEqual(term.screen(), [""] * 25)  # the terminal is left as it was
 
@@ -194,7 +193,7 @@ class MonteCarloWithoutADisplay(unittest.TestCase):
         with tempfile.TemporaryDirectory() as folder:
             environment = base_env(HOME=folder)
             result = subprocess.run([program("pi_montecarlo")], cwd=folder, env=environment,
-                                    stdin=subprocess.DEVNULL, capture_output=True, timeout=10)
+                                    stdin=subprocess.DEVNULL, capture_output=True, timeout=30)
             self.assertEqual(result.returncode, 1)
             self.assertEqual(result.stdout, b"Grafika nie zostala zainicjowana: brak ekranu graficznego.\r\n")
             self.assertEqual(os.path.getsize(os.path.join(folder, "ipi.dat")), 0)
@@ -204,11 +203,12 @@ class MonteCarloWithoutADisplay(unittest.TestCase):
             environment = base_env(SDL_VIDEODRIVER="dummy")
             process = subprocess.Popen([program("pi_montecarlo")], cwd=folder, env=environment,
                                        stdin=subprocess.DEVNULL, stdout=subprocess.PIPE)
-            time.sleep(0.5)
+            log = os.path.join(folder, "ipi.dat")
+            wait_for_size(log)
             process.send_signal(signal.SIGHUP)
-            process.communicate(timeout=10)
+            process.communicate(timeout=30)
             self.assertEqual(process.returncode, -signal.SIGHUP)
-            size = os.path.getsize(os.path.join(folder, "ipi.dat"))
+            size = os.path.getsize(log)
             self.assertGreater(size, 0)
             self.assertEqual(size % 51, 0)
 

@@ -1,12 +1,11 @@
 """pi_polygon as its user meets it: in a terminal of 80 x 25, and on pipes."""
 import os
-import re
 import signal
 import struct
 import tempfile
-import time
 import unittest
 
+from common import CTRL_C, CTRL_Z, ENTER, ESC, F1, LEFT, RUNTIME_ERROR, SPACE, letter
 from terminal import Terminal, program, run_piped
 
 HEADER = [
@@ -44,9 +43,6 @@ def row(step):
     return f"{step:6d}" + " " * 7 + half_perimeter + " " * 11 + difference
 
 
-RUNTIME_ERROR = re.compile(r"^Runtime error (\d{3}) at [0-9A-F]{4}:[0-9A-F]{4}\.$")
-
-
 class PolygonInATerminal(unittest.TestCase):
     def start(self, **kwargs):
         self.term = Terminal(program("pi_polygon"), **kwargs)
@@ -54,8 +50,10 @@ class PolygonInATerminal(unittest.TestCase):
         return self.term
 
     def step(self, expected_step):
-        """Presses the space bar and waits for the row of the next step."""
-        self.term.send("Space")
+        """Presses the space bar and waits for the row of the next step.  Each wait for a key empties the
+        keyboard's buffer and then beeps once, so the key is pressed after the beep of the last wait."""
+        self.term.wait_for_bells(expected_step - 1)
+        self.term.send(SPACE)
         self.term.wait_for_text(f"{expected_step:6d}       ")
 
     def test_first_screen_then_steps_and_esc_keeps_the_table(self):
@@ -70,7 +68,8 @@ class PolygonInATerminal(unittest.TestCase):
             self.step(step)
         screen = t.screen()
         self.assertEqual(screen[4:9], [row(s) for s in range(1, 6)])
-        t.send("Escape")
+        t.wait_for_bells(5)
+        t.send(ESC)
         self.assertEqual(t.exit_code(), 0)
         self.assertTrue(t.modes_restored())
         screen = t.screen()
@@ -92,25 +91,26 @@ class PolygonInATerminal(unittest.TestCase):
         self.assertEqual(t.cursor(), (1, 25))
         self.assertEqual(t.row(25), "")
 
-    def test_other_keys_are_ignored_and_the_last_waiting_key_decides(self):
+    def test_other_keys_are_ignored_with_a_beep_and_the_last_waiting_key_decides(self):
         t = self.start()
         t.wait_for_row(5, row(1))
-        for keys in (["a"], ["F1"], ["Left"], ["Enter"], ["Escape", "Space"]):
-            t.send(*keys)
-            time.sleep(0.3)
-            if keys[-1] == "Space":
-                break
-            self.assertEqual(t.row(6), "", keys)
-            self.assertIsNotNone(t.program_pid("pi_polygon"), keys)
+        t.wait_for_bells(1)
+        for bells, key in enumerate((letter("a"), F1, LEFT, ENTER), 2):
+            t.send(key)
+            t.wait_for_bells(bells)  # the key has been read, and the program waits for the next
+            self.assertEqual(t.row(6), "", key)
+            self.assertIsNotNone(t.program_pid("pi_polygon"), key)
+        t.send(ESC, SPACE)
         t.wait_for_row(6, row(2))  # Esc then space: the space counts
-        t.send("Space", "Escape")  # space then Esc: Esc counts
+        t.send(SPACE, ESC)  # space then Esc: Esc counts
         self.assertEqual(t.exit_code(), 0)
         self.assertEqual(t.row(7), "")
 
     def test_ctrl_c_writes_caret_c_and_ends_with_255(self):
         t = self.start()
         t.wait_for_row(5, row(1))
-        t.send("C-c")
+        t.wait_for_bells(1)
+        t.send(CTRL_C)
         self.assertEqual(t.exit_code(), 255)
         self.assertEqual(t.row(6), "^C")
         self.assertEqual(t.cursor(), (1, 7))
@@ -132,7 +132,8 @@ class PolygonInATerminal(unittest.TestCase):
         t = self.start(interactive=True)
         t.wait_for_row(5, row(1))
         self.step(2)
-        t.send("C-z")
+        t.wait_for_bells(2)
+        t.send(CTRL_Z)
         screen = t.wait_for_text("Stopped")
         self.assertEqual(screen[4:6], [row(1), row(2)])  # the shell writes below the table
         pid = t.program_pid("pi_polygon")
@@ -142,7 +143,8 @@ class PolygonInATerminal(unittest.TestCase):
         screen = t.wait_for(lambda s: not any("Stopped" in line for line in s), what="the redraw")
         self.assertEqual(screen[:6], HEADER + ["", row(1), row(2)])
         self.step(3)
-        t.send("Escape")
+        t.wait_for_bells(3)
+        t.send(ESC)
         self.assertEqual(t.exit_code(), 0)
         self.assertTrue(t.modes_restored())
 

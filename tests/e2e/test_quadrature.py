@@ -1,8 +1,7 @@
 """pi_quadrature as its user meets it: the dialog typed in a terminal, and fed from a pipe."""
-import re
-import time
 import unittest
 
+from common import BACKSPACE, CTRL_C, CTRL_S, ENTER, ESC, RUNTIME_ERROR
 from terminal import Terminal, program, run_piped
 
 COUNT_Q = " Na ile rownych czesci podzielic przedzial calkowania? "
@@ -29,8 +28,6 @@ TABLE_10_LEFT = [
 NEGATIVE = [f" nr {k}   w.kw:  0.00000000000000E+0000   blad: -3.14159265358979E+0000  {name}"
             for k, name in enumerate(["k.lewy", "k.prawy", "srodek", "trapez", "Simpson", "wz. 3/8"], 1)]
 
-RUNTIME_ERROR = re.compile(r"^Runtime error (\d{3}) at [0-9A-F]{4}:[0-9A-F]{4}\.$")
-
 
 def cycle(count, direction, summation, table):
     """The rows of one cycle, as the screen shows them (without trailing blanks)."""
@@ -46,7 +43,7 @@ class QuadratureInATerminal(unittest.TestCase):
 
     def answer(self, text, then_row=None, then_text=None):
         self.term.type(text)
-        self.term.send("Enter")
+        self.term.send(ENTER)
         if then_row:
             self.term.wait_for(lambda s: len(s) >= then_row and s[then_row - 1].startswith(then_text),
                                what=f"row {then_row}: {then_text!r}")
@@ -55,12 +52,14 @@ class QuadratureInATerminal(unittest.TestCase):
         t = self.start()
         self.assertEqual(t.cursor(), (56, 1))
         t.type("7x")
-        t.send("BSpace")
-        t.send("C-s")
+        t.send(BACKSPACE)
+        t.send(CTRL_S)
         t.type("abc")
-        time.sleep(0.1)
-        t.send("Escape")
-        time.sleep(0.1)
+        t.wait_for_row(1, COUNT_Q + "abc")
+        # A lone Esc is told from the start of a key's sequence by the pause after it: the next key waits
+        # until the line is cleared.
+        t.send(ESC)
+        t.wait_for_row(1, COUNT_Q.rstrip())
         t.type("1")
         t.wait_for_row(1, COUNT_Q + "1")
         self.answer("", 2, DIRECTION_Q)
@@ -92,7 +91,7 @@ class QuadratureInATerminal(unittest.TestCase):
         t = self.start()
         t.type("12" + " " * 23 + "zz")  # the row is full after the 25th character
         t.wait_for_row(2, "zz")
-        t.send("BSpace", "BSpace", "BSpace")
+        t.send(BACKSPACE, BACKSPACE, BACKSPACE)
         t.wait_for_row(2, "")
         self.assertEqual(t.cursor(), (80, 1))
         self.answer("", 2, DIRECTION_Q)
@@ -100,8 +99,9 @@ class QuadratureInATerminal(unittest.TestCase):
     def run_to_error(self, lines):
         t = self.start()
         for line in lines:
+            row = t.cursor()[1]
             self.answer(line)
-            time.sleep(0.05)
+            t.wait_for(lambda s: t.exited() or t.cursor()[1] > row, what=f"the answer {line!r} to be taken")
         code = t.exit_code()
         self.assertTrue(t.modes_restored())
         return code, t.screen()
@@ -127,7 +127,7 @@ class QuadratureInATerminal(unittest.TestCase):
     def test_ctrl_c_at_a_question(self):
         t = self.start()
         self.answer("5", 2, DIRECTION_Q)
-        t.send("C-c")
+        t.send(CTRL_C)
         self.assertEqual(t.exit_code(), 255)
         self.assertEqual(t.screen()[:3], [COUNT_Q + "5", DIRECTION_Q + "^C", ""])
         self.assertEqual(t.cursor(), (1, 3))

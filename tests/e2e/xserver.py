@@ -1,8 +1,14 @@
-"""A virtual X display (Xvfb) for the graphics program, and what a user does with its window."""
+"""A virtual X display (Xvfb) for the graphics program, and what a user does with its window.
+
+A window can go at any moment: the program ends, or it makes its window anew while it starts.  Every look at
+a window answers None (or False) for a window that is not (any more) on the screen, instead of failing.
+"""
 import ctypes
 import os
 import subprocess
-import time
+
+from common import Key
+from waiting import DEADLINE, wait_until
 
 
 class XServer:
@@ -24,66 +30,153 @@ class XServer:
     def env(self):
         return {"DISPLAY": self.display}
 
-    def run(self, *args, **kwargs):
+    def run(self, *args, timeout=DEADLINE):
         return subprocess.run(list(args), env={**os.environ, "DISPLAY": self.display}, capture_output=True,
-                              **kwargs)
+                              timeout=timeout)
 
-    def find_window(self, class_name, timeout=10.0):
-        deadline = time.monotonic() + timeout
-        while time.monotonic() < deadline:
-            out = self.run("xdotool", "search", "--class", class_name).stdout.split()
-            if out:
-                return int(out[0])
-            time.sleep(0.05)
-        raise AssertionError(f"no window of class {class_name}")
+    def windows(self, class_name):
+        """The windows of a class that are on the screen (mapped and viewable)."""
+        return [int(w) for w in self.run("xdotool", "search", "--onlyvisible", "--class", class_name).stdout.split()]
+
+    def find_window(self, class_name, timeout=DEADLINE):
+        """Waits for a window of the class that is on the screen and has the same place and size at two looks
+        in a row: the program has finished setting it up."""
+        last = [None]
+
+        def settled():
+            found = self.windows(class_name)
+            now = (found[0], self.geometry(found[0])) if found else None
+            before, last[0] = last[0], now
+            return now is not None and now[1] is not None and now == before and now[0]
+
+        return wait_until(settled, timeout, f"a window of class {class_name} on the screen", poll=0.05)
 
     def geometry(self, window):
-        out = self.run("xdotool", "getwindowgeometry", "--shell", str(window)).stdout.decode()
-        values = dict(line.split("=", 1) for line in out.split())
-        return int(values["X"]), int(values["Y"]), int(values["WIDTH"]), int(values["HEIGHT"])
+        """The window's x, y, width and height on the screen, or None when it is not on the screen."""
+        result = self.run("xwininfo", "-id", str(window))
+        fields = dict(line.strip().split(": ", 1) for line in result.stdout.decode().splitlines()
+                      if ": " in line)
+        if result.returncode != 0 or fields.get("Map State") != "IsViewable":
+            return None
+        return tuple(int(fields[name]) for name in ("Absolute upper-left X", "Absolute upper-left Y", "Width",
+                                                    "Height"))
+
+    def size(self, window):
+        geometry = self.geometry(window)
+        return geometry and geometry[2:]
+
+    def name(self, window):
+        """The window's title, or None when it is not there."""
+        result = self.run("xdotool", "getwindowname", str(window))
+        return result.stdout.decode().rstrip("\n") if result.returncode == 0 else None
 
     def key(self, window, *keys):
-        self.run("xdotool", "windowfocus", "--sync", str(window))
-        self.run("xdotool", "key", *keys)
+        """Gives the window the focus and presses keys (Keys or xdotool's key names).  When it returns, the
+        X server has sent the key events to the program.  False when the window was not there."""
+        names = [key.x if isinstance(key, Key) else key for key in keys]
+        # The last request asks the server for an answer, so the key requests before it have been handled.
+        result = self.run("xdotool", "windowfocus", "--sync", str(window), "key", *names, "getmouselocation")
+        if result.returncode == 0:
+            return True
+        if self.geometry(window) is None:
+            return False
+        raise AssertionError(f"xdotool could not press {names}: {result.stderr.decode()}")
 
-    def screenshot(self, window):
-        """The window's pixels as rows of (r, g, b) tuples."""
-        x, y, width, height = self.geometry(window)
+    def screenshot_data(self, window):
+        """(width, height, the pixels as RGB bytes), or None when the window is not on the screen all along."""
+        geometry = self.geometry(window)
+        if geometry is None:
+            return None
+        x, y, width, height = geometry
         data = self.run("import", "-window", "root", "-crop", f"{width}x{height}+{x}+{y}", "-depth", "8",
                         "rgb:-").stdout
-        assert len(data) == width * height * 3, (len(data), width, height)
-        return [[tuple(data[(r * width + c) * 3:(r * width + c) * 3 + 3]) for c in range(width)]
-                for r in range(height)]
+        if len(data) != width * height * 3 or self.geometry(window) != geometry:
+            return None
+        return width, height, data
+
+    def screenshot(self, window):
+        """The window's pixels as rows of (r, g, b) tuples, or None when it is not on the screen."""
+        shot = self.screenshot_data(window)
+        if shot is None:
+            return None
+        width, height, data = shot
+        rows = (data[r * width * 3:(r + 1) * width * 3] for r in range(height))
+        return [list(zip(row[0::3], row[1::3], row[2::3])) for row in rows]
+
+    def wait_for_picture(self, window, condition, timeout=DEADLINE, what="the picture"):
+        """Waits until the window shows a picture (rows of pixels) for which condition holds; returns it."""
+        seen = [None]
+
+        def shows():
+            seen[0] = self.screenshot(window)
+            return seen[0] is not None and condition(seen[0])
+
+        wait_until(shows, timeout, what, poll=0.05)
+        return seen[0]
 
     def close_window(self, window):
-        """What a window manager sends when the user clicks the close button: WM_DELETE_WINDOW."""
+        """What a window manager sends when the user clicks the close button: WM_DELETE_WINDOW.  False when
+        the window was not there."""
+        return _send_delete_window(self.display, window)
+
+    def close(self):
+        self.process.terminate()
+        self.process.wait(timeout=DEADLINE)
+
+
+class _ClientMessage(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                ("format", ctypes.c_int), ("data", ctypes.c_long * 5), ("pad", ctypes.c_long * 12)]
+
+
+_ErrorHandler = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)
+_xlib = None
+_errors = []
+
+
+def _on_error(display, event):
+    # Xlib's own handler ends the process; an error here means the window has gone.
+    _errors.append(event)
+    return 0
+
+
+_error_handler = _ErrorHandler(_on_error)
+
+
+def _library():
+    global _xlib
+    if _xlib is None:
         xlib = ctypes.CDLL("libX11.so.6")
         xlib.XOpenDisplay.restype = ctypes.c_void_p
         xlib.XOpenDisplay.argtypes = [ctypes.c_char_p]
         xlib.XInternAtom.restype = ctypes.c_ulong
         xlib.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
         xlib.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.c_void_p]
-        xlib.XFlush.argtypes = [ctypes.c_void_p]
+        xlib.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
         xlib.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        xlib.XSetErrorHandler.restype = ctypes.c_void_p
+        xlib.XSetErrorHandler.argtypes = [_ErrorHandler]
+        xlib.XSetErrorHandler(_error_handler)
+        _xlib = xlib
+    return _xlib
 
-        class ClientMessage(ctypes.Structure):
-            _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
-                        ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
-                        ("format", ctypes.c_int), ("data", ctypes.c_long * 5), ("pad", ctypes.c_long * 12)]
 
-        display = xlib.XOpenDisplay(self.display.encode())
-        event = ClientMessage()
-        event.type = 33  # ClientMessage
-        event.display = display
-        event.window = window
-        event.message_type = xlib.XInternAtom(display, b"WM_PROTOCOLS", 0)
-        event.format = 32
-        event.data[0] = xlib.XInternAtom(display, b"WM_DELETE_WINDOW", 0)
-        event.data[1] = 0  # CurrentTime
-        xlib.XSendEvent(display, window, 0, 0, ctypes.byref(event))
-        xlib.XFlush(display)
-        xlib.XCloseDisplay(display)
-
-    def close(self):
-        self.process.terminate()
-        self.process.wait(timeout=10)
+def _send_delete_window(display_name, window):
+    xlib = _library()
+    display = xlib.XOpenDisplay(display_name.encode())
+    if not display:
+        return False
+    del _errors[:]
+    event = _ClientMessage()
+    event.type = 33  # ClientMessage
+    event.display = display
+    event.window = window
+    event.message_type = xlib.XInternAtom(display, b"WM_PROTOCOLS", 0)
+    event.format = 32
+    event.data[0] = xlib.XInternAtom(display, b"WM_DELETE_WINDOW", 0)
+    event.data[1] = 0  # CurrentTime
+    xlib.XSendEvent(display, window, 0, 0, ctypes.byref(event))
+    xlib.XSync(display, 0)  # any error arrives now, while the handler is ours
+    xlib.XCloseDisplay(display)
+    return not _errors

@@ -1,0 +1,114 @@
+"""Waiting for what a test expects to see, with a deadline, instead of sleeping for a guessed time.
+
+A busy or small machine may take seconds for what a quiet one does at once, so every deadline is generous;
+a program that hangs still fails, only later.
+"""
+import os
+import time
+
+DEADLINE = 20.0  # seconds
+POLL = 0.02  # seconds between two looks
+
+
+class WaitTimeout(AssertionError):
+    pass
+
+
+def wait_until(condition, timeout=DEADLINE, what="the condition", describe=None, poll=POLL):
+    """Calls `condition` every `poll` seconds until it gives a true value, and returns that value.  After
+    `timeout` seconds it fails with `what` and, if given, what `describe()` says about the state then."""
+    deadline = time.monotonic() + timeout
+    while True:
+        value = condition()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            detail = describe() if describe else ""
+            raise WaitTimeout(f"timed out after {timeout:g} s waiting for {what}" + (f"\n{detail}" if detail else ""))
+        time.sleep(poll)
+
+
+def file_text(path):
+    """The whole content of a file a shell writes with one line (`echo ... > file`), or None while it is not
+    there or not complete."""
+    try:
+        with open(path) as f:
+            text = f.read()
+    except FileNotFoundError:
+        return None
+    return text if text.endswith("\n") else None
+
+
+def file_size(path):
+    try:
+        return os.path.getsize(path)
+    except FileNotFoundError:
+        return 0
+
+
+def wait_for_size(path, at_least=1, timeout=DEADLINE):
+    """Waits until the file holds at least `at_least` bytes; returns its size."""
+    return wait_until(lambda: file_size(path) >= at_least and file_size(path), timeout,
+                      f"{os.path.basename(path)} to hold {at_least} bytes",
+                      lambda: f"it holds {file_size(path)}")
+
+
+class Process:
+    """What /proc tells about a running program: whether it runs, and how much processor time it used."""
+
+    def __init__(self, pid):
+        self.pid = pid
+
+    def look(self):
+        """(state letter, processor seconds), or None once the process has ended (or is a zombie)."""
+        try:
+            with open(f"/proc/{self.pid}/stat") as f:
+                fields = f.read().rsplit(")", 1)[1].split()
+        except (FileNotFoundError, ProcessLookupError):
+            return None
+        if fields[0] in "ZX":
+            return None
+        return fields[0], (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+    def alive(self):
+        return self.look() is not None
+
+    def cpu_seconds(self):
+        look = self.look()
+        assert look is not None, f"process {self.pid} has ended"
+        return look[1]
+
+    def wait_for_cpu(self, seconds, timeout=DEADLINE, what="processor time"):
+        """Waits until the process has used `seconds` more of processor time: it has been running, not
+        waiting, for at least that long."""
+        start = self.cpu_seconds()
+        wait_until(lambda: self.cpu_seconds() - start >= seconds, timeout, what,
+                   lambda: f"it used {self.cpu_seconds() - start:.2f} s")
+
+    def wait_until_idle(self, observe=lambda: None, looks=4, timeout=DEADLINE, what="the program to wait"):
+        """Waits until the process waits for input: over `looks` looks in a row it is asleep, uses less than
+        a quarter of the time that passes, and `observe()` (what it shows: a picture, a file's size) stays
+        the same.  A program that is starved of processor time is runnable, not asleep, so it does not
+        count as waiting."""
+        history = []
+
+        def idle():
+            look = self.look()
+            assert look is not None, f"{what}: the program ended"
+            history.append((time.monotonic(), look, observe()))
+            del history[:-looks]
+            if len(history) < looks:
+                return False
+            (start, (_, cpu_start), seen), (end, (_, cpu_end), _) = history[0], history[-1]
+            return (all(state != "R" and shown == seen for _, (state, _), shown in history)
+                    and cpu_end - cpu_start < 0.25 * (end - start))
+
+        def describe():
+            if len(history) < 2:
+                return ""
+            (start, (_, cpu_start), _), (end, (state, cpu_end), _) = history[0], history[-1]
+            changed = any(shown != history[0][2] for _, _, shown in history)
+            return (f"last state {state}, {cpu_end - cpu_start:.2f} s of processor time in {end - start:.2f} s"
+                    + (", what it shows still changes" if changed else ""))
+
+        wait_until(idle, timeout, what, describe, poll=0.05)
