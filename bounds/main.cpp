@@ -13,6 +13,7 @@
 #include "foundation/console.hpp"
 #include "foundation/output_file.hpp"
 #include "foundation/runtime_error.hpp"
+#include "platform/posix/terminal.hpp"
 
 namespace {
 
@@ -106,7 +107,7 @@ int main(int argc, char** argv) {
   const Settings settings = read_options(argc, argv);
   OutputFile printer;
   const int printer_error = settings.printer_copy ? open_output_file(printer, settings.printer_path.c_str()) : 0;
-  start_program();
+  start_program(posix_terminal());
 
   clear_screen();
   if (printer_error != 0) raise_runtime_error(printer_error);

@@ -7,7 +7,7 @@
 
 // The printer's status code for a failed write, as run-time error 150 plus
 // it reports: 2 not ready, 9 out of paper, 10 write fault, 12 general failure.
-int printer_status_code(int system_error);
+int printer_status_code(WriteFailure failure);
 
 // Sends one line and CR LF to the printer at once; a failure stops the
 // program with run-time error 150 plus the printer's status code.

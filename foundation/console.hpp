@@ -12,8 +12,23 @@
 #include <string>
 #include <string_view>
 
-// The start of every program: the floating-point settings, then the console.
-void start_program();
+class Terminal;
+class Speaker;
+
+// The start of every program: the floating-point settings, then the console
+// on `terminal`.  Without a speaker, sound rings the terminal's bell.
+void start_program(Terminal& terminal, Speaker* speaker = nullptr);
+
+// The console alone, for its tests: opened on a terminal, and closed (at an
+// end of the program, or by the test) with everything it held forgotten.
+void open_console(Terminal& terminal, Speaker* speaker);
+void close_console();
+
+// True when keys come from a terminal rather than from a script.
+bool keys_from_terminal();
+// The break key pressed elsewhere (the graphics window): it takes effect at
+// the next console operation.
+void press_break();
 
 void clear_screen();
 void set_text_color(int color);

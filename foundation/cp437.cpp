@@ -21,6 +21,15 @@ constexpr char16_t high_codes[130] =
     u"\u03B1\u00DF\u0393\u03C0\u03A3\u03C3\u00B5\u03C4\u03A6\u0398\u03A9\u03B4\u221E\u03C6\u03B5\u2229"
     u"\u2261\u00B1\u2265\u2264\u2320\u2321\u00F7\u2248\u00B0\u2219\u00B7\u221A\u207F\u00B2\u25A0\u00A0";
 
+// The letters U+00C0-U+017F without their diacritics, blank where there is
+// none: the suite writes Polish without diacritics, and a typed letter the
+// PC character set lacks counts as its plain letter.
+constexpr char plain_letters[] =
+    "AAAAAA CEEEEIIIIDNOOOOO OUUUUY  aaaaaa ceeeeiiii nooooo ouuuuy y"
+    "AaAaAaCcCcCcCcDdDdEeEeEeEeEeGgGgGgGgHhHhIiIiIiIiI   JjKk LlLlLl  "
+    "LlNnNnNn   OoOoOo  RrRrRrSsSsSsSsTtTtTtUuUuUuUuUuUuWwYyYZzZzZz ";
+static_assert(sizeof plain_letters == 0x180 - 0xC0 + 1);
+
 }  // namespace
 
 char32_t pc_character(std::uint8_t code) {
@@ -44,18 +53,9 @@ char plain_character(std::uint8_t code) {
   return '?';
 }
 
-int encode_utf8(char32_t c, char* out) {
-  if (c < 0x80) {
-    out[0] = static_cast<char>(c);
-    return 1;
-  }
-  if (c < 0x800) {
-    out[0] = static_cast<char>(0xC0 | (c >> 6));
-    out[1] = static_cast<char>(0x80 | (c & 0x3F));
-    return 2;
-  }
-  out[0] = static_cast<char>(0xE0 | (c >> 12));
-  out[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-  out[2] = static_cast<char>(0x80 | (c & 0x3F));
-  return 3;
+int typed_code(char32_t character) {
+  const int code = pc_code_of(character);
+  if (code >= 0 || character < 0xC0 || character >= 0x180) return code;
+  const char letter = plain_letters[character - 0xC0];
+  return letter == ' ' ? -1 : letter;
 }

@@ -4,71 +4,60 @@
 
 namespace {
 
-// Scan codes of the keys without a character.
-constexpr std::uint8_t scan_f1 = 59, scan_f11 = 133, scan_f12 = 134, scan_home = 71, scan_up = 72,
-                       scan_page_up = 73, scan_left = 75, scan_right = 77, scan_end = 79,
-                       scan_down = 80, scan_page_down = 81, scan_insert = 82, scan_delete = 83,
-                       scan_back_tab = 15;
+void emit_code(KeyDecoder& d, std::uint8_t code) { queue_push_code(d.keys, code); }
+void emit_scan(KeyDecoder& d, std::uint8_t scan) { queue_push_scan(d.keys, scan); }
 
-void emit(KeyDecoder& d, Key key) {
-  if (d.count == KeyDecoder::capacity) return;  // a full buffer drops the key
-  d.keys[(d.first + d.count) % KeyDecoder::capacity] = key;
-  ++d.count;
-}
-
-void emit_code(KeyDecoder& d, std::uint8_t code) { emit(d, Key{code, 0}); }
-void emit_scan(KeyDecoder& d, std::uint8_t scan) { emit(d, Key{0, scan}); }
-
-// Alt with a letter or digit, as the PC keyboard reports it.
-int alt_scan(std::uint8_t byte) {
-  static constexpr char rows[] = "qwertyuiop\0\0\0\0asdfghjkl\0\0\0\0\0zxcvbnm";
-  if (byte >= 'A' && byte <= 'Z') byte = static_cast<std::uint8_t>(byte - 'A' + 'a');
-  if (byte >= 'a' && byte <= 'z') {
-    for (int i = 0; i < static_cast<int>(sizeof rows); ++i) {
-      if (rows[i] == byte) return 16 + i;
-    }
+// The n-th (0-based) numeric parameter of the sequence, `absent` when it is
+// missing, -1 when it is too long to be one.
+int parameter(const KeyDecoder& d, int n, int absent) {
+  int i = 0;
+  for (; n > 0 && i < d.parameter_length; ++i) {
+    if (d.parameters[i] == ';') --n;
   }
-  if (byte >= '1' && byte <= '9') return 120 + (byte - '1');
-  if (byte == '0') return 129;
-  return -1;
-}
-
-int first_parameter(const KeyDecoder& d) {
+  if (n > 0) return absent;
   int value = 0;
   bool any = false;
-  for (int i = 0; i < d.parameter_length && d.parameters[i] >= '0' && d.parameters[i] <= '9'; ++i) {
+  for (; i < d.parameter_length && d.parameters[i] >= '0' && d.parameters[i] <= '9'; ++i) {
     value = value * 10 + (d.parameters[i] - '0');
     any = true;
     if (value > 9999) return -1;
   }
-  return any ? value : 1;
+  return any ? value : absent;
 }
 
-int tilde_scan(int number) {
+// xterm's modifier parameter: 1 + Shift 1 + Alt 2 + Ctrl 4 (+ Meta 8, as Alt).
+Modifier modifier_of(int parameter) {
+  const int bits = parameter > 1 ? parameter - 1 : 0;
+  if (bits & (2 | 8)) return Modifier::alt;
+  if (bits & 4) return Modifier::ctrl;
+  if (bits & 1) return Modifier::shift;
+  return Modifier::none;
+}
+
+int tilde_scan(int number, Modifier m) {
   switch (number) {
-    case 1: case 7: return scan_home;
-    case 2: return scan_insert;
-    case 3: return scan_delete;
-    case 4: case 8: return scan_end;
-    case 5: return scan_page_up;
-    case 6: return scan_page_down;
-    case 11: case 12: case 13: case 14: case 15: return scan_f1 + (number - 11);
-    case 17: case 18: case 19: case 20: case 21: return scan_f1 + 5 + (number - 17);
-    case 23: return scan_f11;
-    case 24: return scan_f12;
+    case 1: case 7: return navigation_scan(Navigation::home, m);
+    case 2: return navigation_scan(Navigation::insert, m);
+    case 3: return navigation_scan(Navigation::del, m);
+    case 4: case 8: return navigation_scan(Navigation::end, m);
+    case 5: return navigation_scan(Navigation::page_up, m);
+    case 6: return navigation_scan(Navigation::page_down, m);
+    case 11: case 12: case 13: case 14: case 15: return function_key_scan(number - 10, m);
+    case 17: case 18: case 19: case 20: case 21: return function_key_scan(number - 11, m);
+    case 23: case 24: return function_key_scan(number - 12, m);
     default: return -1;
   }
 }
 
-int letter_scan(std::uint8_t final_byte) {
+int letter_scan(std::uint8_t final_byte, Modifier m) {
   switch (final_byte) {
-    case 'A': return scan_up;
-    case 'B': return scan_down;
-    case 'C': return scan_right;
-    case 'D': return scan_left;
-    case 'H': return scan_home;
-    case 'F': return scan_end;
-    case 'P': case 'Q': case 'R': case 'S': return scan_f1 + (final_byte - 'P');
+    case 'A': return navigation_scan(Navigation::up, m);
+    case 'B': return navigation_scan(Navigation::down, m);
+    case 'C': return navigation_scan(Navigation::right, m);
+    case 'D': return navigation_scan(Navigation::left, m);
+    case 'H': return navigation_scan(Navigation::home, m);
+    case 'F': return navigation_scan(Navigation::end, m);
+    case 'P': case 'Q': case 'R': case 'S': return function_key_scan(final_byte - 'P' + 1, m);
     default: return -1;
   }
 }
@@ -77,31 +66,34 @@ void finish_csi(KeyDecoder& d, std::uint8_t final_byte) {
   d.state = KeyDecoder::State::ground;
   if (d.parameters_overflowed) return;
   if (d.parameter_length > 0 && (d.parameters[0] < '0' || d.parameters[0] > ';')) return;  // private: mouse, ...
+  const Modifier m = modifier_of(parameter(d, 1, 1));
   int scan = -1;
   if (final_byte == '~') {
-    scan = tilde_scan(first_parameter(d));
+    scan = tilde_scan(parameter(d, 0, 1), m);
   } else if (final_byte == 'Z') {
-    scan = scan_back_tab;
+    scan = scan_code::back_tab;
   } else {
-    scan = letter_scan(final_byte);
+    scan = letter_scan(final_byte, m);
   }
   if (scan >= 0) emit_scan(d, static_cast<std::uint8_t>(scan));
 }
 
 void finish_ss3(KeyDecoder& d, std::uint8_t final_byte) {
   d.state = KeyDecoder::State::ground;
-  if (final_byte == 'M') return emit_code(d, '\r');
+  if (final_byte == 'M') return emit_code(d, key_code::enter);
   static constexpr char keypad[] = "pqrstuvwxyjkmno l";
   static constexpr char keypad_text[] = "0123456789*+-./ ,";
   for (int i = 0; keypad[i] != 0; ++i) {
     if (keypad[i] == final_byte && final_byte != ' ') return emit_code(d, static_cast<std::uint8_t>(keypad_text[i]));
   }
-  int scan = letter_scan(final_byte);
+  // ESC O 5 A and the like: the digits before the letter are the modifier.
+  const Modifier m = modifier_of(parameter(d, 0, 1));
+  int scan = letter_scan(final_byte, m);
   if (scan >= 0) emit_scan(d, static_cast<std::uint8_t>(scan));
 }
 
 void emit_character(KeyDecoder& d, char32_t character) {
-  int code = pc_code_of(character);
+  int code = typed_code(character);
   if (code >= 0) emit_code(d, static_cast<std::uint8_t>(code));
 }
 
@@ -112,21 +104,19 @@ void ground(KeyDecoder& d, std::uint8_t byte) {
     d.state = KeyDecoder::State::escape;
     d.waited_ms = 0;
   } else if (byte == 0x7F || byte == 0x08) {
-    emit_code(d, 8);
+    emit_code(d, key_code::backspace);
   } else if (byte == '\r') {
-    emit_code(d, '\r');
+    emit_code(d, key_code::enter);
     d.after_cr = true;
-  } else if (byte == '\n') {
-    if (!was_cr) emit_code(d, '\r');
+  } else if (byte == '\n' && d.line_feed_is_enter) {
+    if (!was_cr) emit_code(d, key_code::enter);
   } else if (byte == 0) {
-    emit_scan(d, 3);  // Ctrl-@
+    emit_scan(d, scan_code::ctrl_at);
   } else if (byte < 0x80) {
     emit_code(d, byte);
   } else if (!d.utf8) {
     emit_character(d, byte);
-  } else if ((byte & 0xE0) == 0xC0 || (byte & 0xF0) == 0xE0 || (byte & 0xF8) == 0xF0) {
-    d.utf8_missing = (byte & 0xE0) == 0xC0 ? 1 : (byte & 0xF0) == 0xE0 ? 2 : 3;
-    d.utf8_value = byte & (0x3F >> d.utf8_missing);
+  } else if (utf8_feed(d.character, byte) == utf8_incomplete) {
     d.state = KeyDecoder::State::utf8;
     d.waited_ms = 0;
   }
@@ -146,15 +136,16 @@ void decoder_feed(KeyDecoder& d, std::uint8_t byte) {
         d.parameters_overflowed = false;
       } else if (byte == 'O') {
         d.state = State::ss3;
+        d.parameter_length = 0;
       } else if (byte == 0x1B) {
-        emit_code(d, 27);
+        emit_code(d, key_code::escape);
         d.waited_ms = 0;
-      } else if (alt_scan(byte) >= 0) {
+      } else if (alt_scan(static_cast<char>(byte)) >= 0) {
         d.state = State::ground;
-        emit_scan(d, static_cast<std::uint8_t>(alt_scan(byte)));
+        emit_scan(d, static_cast<std::uint8_t>(alt_scan(static_cast<char>(byte))));
       } else {
         d.state = State::ground;
-        emit_code(d, 27);
+        emit_code(d, key_code::escape);
         ground(d, byte);
       }
       return;
@@ -177,24 +168,26 @@ void decoder_feed(KeyDecoder& d, std::uint8_t byte) {
       return;
     case State::csi_bracket:  // the Linux console's F1-F5: ESC [ [ A..E
       d.state = State::ground;
-      if (byte >= 'A' && byte <= 'E') emit_scan(d, static_cast<std::uint8_t>(scan_f1 + (byte - 'A')));
+      if (byte >= 'A' && byte <= 'E') emit_scan(d, function_key_scan(byte - 'A' + 1, Modifier::none));
       return;
     case State::ss3:
-      if ((byte >= '0' && byte <= '9') || byte == ';') return;  // modifiers
+      if ((byte >= '0' && byte <= '9') || byte == ';') {  // modifiers
+        if (d.parameter_length < static_cast<int>(sizeof d.parameters)) {
+          d.parameters[d.parameter_length++] = static_cast<char>(byte);
+        }
+        return;
+      }
       if (byte >= 0x40 && byte <= 0x7E) return finish_ss3(d, byte);
       d.state = State::ground;
       return ground(d, byte);
-    case State::utf8:
-      if ((byte & 0xC0) != 0x80) {
-        d.state = State::ground;
-        return ground(d, byte);
-      }
-      d.utf8_value = (d.utf8_value << 6) | (byte & 0x3F);
-      if (--d.utf8_missing == 0) {
-        d.state = State::ground;
-        emit_character(d, d.utf8_value);
-      }
+    case State::utf8: {
+      const int character = utf8_feed(d.character, byte);
+      if (character == utf8_incomplete) return;
+      d.state = State::ground;
+      if (character >= 0x80) return emit_character(d, static_cast<char32_t>(character));
+      if (character >= 0) return ground(d, byte);  // an ASCII byte broke the character off
       return;
+    }
   }
 }
 
@@ -205,8 +198,9 @@ void decoder_wait(KeyDecoder& d, int ms) {
 }
 
 void decoder_end(KeyDecoder& d) {
-  if (d.state == KeyDecoder::State::escape) emit_code(d, 27);
+  if (d.state == KeyDecoder::State::escape) emit_code(d, key_code::escape);
   d.state = KeyDecoder::State::ground;
+  utf8_reset(d.character);
 }
 
 int decoder_ms_left(const KeyDecoder& d) {
@@ -215,17 +209,8 @@ int decoder_ms_left(const KeyDecoder& d) {
   return left > 0 ? left : 0;
 }
 
-bool decoder_has_key(const KeyDecoder& d) { return d.count > 0; }
-
-Key decoder_take_key(KeyDecoder& d) {
-  Key key = d.keys[d.first];
-  d.first = (d.first + 1) % KeyDecoder::capacity;
-  --d.count;
-  return key;
-}
-
 void decoder_discard_keys(KeyDecoder& d) {
-  d.first = 0;
-  d.count = 0;
+  queue_discard(d.keys);
   d.state = KeyDecoder::State::ground;
+  utf8_reset(d.character);
 }

@@ -1,13 +1,12 @@
 // Time that only goes forward, for deadlines and timeouts.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
-#include <ctime>
 
 inline std::int64_t monotonic_ns() {
-  timespec now;
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return std::int64_t{now.tv_sec} * 1000000000 + now.tv_nsec;
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
 }
 
 inline std::int64_t monotonic_ms() { return monotonic_ns() / 1000000; }

@@ -1,23 +1,30 @@
-// Files and devices the programs write to: a log file, a printer.
+// Files and devices the programs write to: a log file, a printer.  The
+// system's side is in platform/posix/output_file.cpp.
 #pragma once
 
 #include <string_view>
 
 struct OutputFile {
-  int fd = -1;
+  int fd = -1;  // the system's handle; -1 while closed
 };
 
 // Opens `path` for writing, created if missing; a regular file is emptied
 // and a terminal device is put into raw mode, so that bytes pass unchanged.
-// Returns 0, or the error code the run-time error reports (below).
+// Returns 0, or the error code the run-time error reports: 2 file not found,
+// 3 path not found, 4 too many open files, 5 access denied; any other
+// failure as the system numbers it.
 int open_output_file(OutputFile& file, const char* path);
 
-// Writes all of `bytes`; returns 0 or the system's error number (errno).
-int write_output(OutputFile& file, std::string_view bytes);
+// Why a write could not be completed; 0 when it was.
+enum WriteFailure : int {
+  write_done = 0,
+  write_not_ready,     // the device is busy, gone or closed
+  write_no_room,       // no space left, or the file's size limit
+  write_device_fault,  // an input/output error
+  write_failed,        // anything else
+};
+
+// Writes all of `bytes`.
+WriteFailure write_output(OutputFile& file, std::string_view bytes);
 
 void close_output_file(OutputFile& file);
-
-// The error code of a failed open, as the programs report it: 2 file not
-// found, 3 path not found, 4 too many open files, 5 access denied; any other
-// failure as the system numbers it.
-int open_error_code(int system_error);

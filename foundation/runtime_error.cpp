@@ -1,7 +1,5 @@
 #include "foundation/runtime_error.hpp"
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 
@@ -14,15 +12,6 @@ EndAction end_actions[max_end_actions];
 int end_action_count = 0;
 EndAction emergency_actions[max_end_actions];
 int emergency_action_count = 0;
-
-void write_all(int fd, const char* data, std::size_t size) {
-  while (size > 0) {
-    ssize_t n = ::write(fd, data, size);
-    if (n <= 0) return;
-    data += n;
-    size -= static_cast<std::size_t>(n);
-  }
-}
 
 }  // namespace
 
@@ -67,7 +56,9 @@ void end_program(int exit_code) {
 void raise_runtime_error_at(int code, const void* address) {
   run_end_actions();
   std::string text = runtime_error_text(code, image_offset(address));
-  write_all(STDOUT_FILENO, text.data(), text.size());
+  // After the end actions the console has sent all it had: the report follows it.
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  std::fflush(stdout);
   std::exit(code);
 }
 

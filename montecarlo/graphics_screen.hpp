@@ -1,4 +1,5 @@
-// The graphics screen of pi_montecarlo: the frame, shown in a desktop window.
+// The graphics screen of pi_montecarlo: the frame, shown in a desktop window
+// (foundation/window.hpp).
 // The sampling loop only writes into the frame; the window is brought up to
 // date at the display's refresh rate at most, when present_if_due finds the
 // time has come.  Keys typed into the window and, when standard input is a
@@ -9,8 +10,10 @@
 
 #include "montecarlo/frame.hpp"
 
+class Window;
+
 // Opens the window; false when graphics cannot start (no display).
-bool open_graphics();
+bool open_graphics(Window& window);
 Frame& graphics_frame();
 std::int16_t max_y();
 // The first drawing request: when graphics did not start, it writes a

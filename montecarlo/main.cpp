@@ -8,6 +8,8 @@
 #include "montecarlo/graphics_screen.hpp"
 #include "montecarlo/log.hpp"
 #include "montecarlo/model.hpp"
+#include "platform/posix/terminal.hpp"
+#include "platform/sdl/window.hpp"
 
 namespace {
 
@@ -22,13 +24,13 @@ void save_run_log() { save_log(run_log); }
 }  // namespace
 
 int main() {
-  start_program();
+  start_program(posix_terminal());
   seed_from_clock(model);
   if (const int error = open_log(run_log, log_name); error != 0) raise_runtime_error(error);
   add_end_action(save_run_log);
   add_emergency_action(save_run_log);
 
-  open_graphics();
+  open_graphics(sdl_window());
   set_background_color(black);
   set_draw_color(white);
   Frame& frame = graphics_frame();

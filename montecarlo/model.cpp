@@ -1,6 +1,6 @@
 #include "montecarlo/model.hpp"
 
-#include <ctime>
+#include "foundation/time_of_day.hpp"
 
 std::uint32_t seed_from_time(int hour, int minute, int second, int hundredths) {
   const auto low = static_cast<std::uint32_t>(hour * 256 + minute);
@@ -9,11 +9,8 @@ std::uint32_t seed_from_time(int hour, int minute, int second, int hundredths) {
 }
 
 void seed_from_clock(MonteCarlo& m) {
-  timespec now;
-  clock_gettime(CLOCK_REALTIME, &now);
-  tm local;
-  localtime_r(&now.tv_sec, &local);
-  m.random_state = seed_from_time(local.tm_hour, local.tm_min, local.tm_sec, static_cast<int>(now.tv_nsec / 10000000));
+  const TimeOfDay now = time_of_day();
+  m.random_state = seed_from_time(now.hour, now.minute, now.second, now.hundredths);
 }
 
 namespace {

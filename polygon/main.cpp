@@ -12,6 +12,8 @@
 #include "foundation/console.hpp"
 #include "foundation/number_text.hpp"
 #include "foundation/real48.hpp"
+#include "platform/posix/terminal.hpp"
+#include "platform/sdl/tone.hpp"
 
 namespace {
 
@@ -96,7 +98,7 @@ void write_row(const Polygon& polygon) {
 }  // namespace
 
 int main() {
-  start_program();
+  start_program(posix_terminal(), &sdl_speaker());
   clear_screen();
   set_text_color(15);
   for (const char* line : header_lines) write_line(line);

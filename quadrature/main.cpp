@@ -4,6 +4,7 @@
 
 #include "foundation/console.hpp"
 #include "foundation/runtime_error.hpp"
+#include "platform/posix/terminal.hpp"
 #include "quadrature/dialog.hpp"
 #include "quadrature/quadrature.hpp"
 
@@ -31,7 +32,7 @@ bool ask(const char* question) {
 }  // namespace
 
 int main() {
-  start_program();
+  start_program(posix_terminal());
   clear_screen();
   set_text_color(15);
   Quadrature quadrature{};

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <string>
 
 #include "bounds/bounds.hpp"
@@ -123,11 +122,11 @@ TEST(BoundsScreen, TheHeaderOnTheScreenAndOnPaper) {
   for (const char* line : help_text) EXPECT_LT(std::string(line).size(), 80u) << line;
 }
 
-TEST(BoundsPrinter, SystemErrorsBecomePrinterStatusCodes) {
-  EXPECT_EQ(printer_status_code(EAGAIN), 2);
-  EXPECT_EQ(printer_status_code(ENOSPC), 9);
-  EXPECT_EQ(printer_status_code(EIO), 10);
-  EXPECT_EQ(printer_status_code(EINVAL), 12);
+TEST(BoundsPrinter, FailedWritesBecomePrinterStatusCodes) {
+  EXPECT_EQ(printer_status_code(write_not_ready), 2);
+  EXPECT_EQ(printer_status_code(write_no_room), 9);
+  EXPECT_EQ(printer_status_code(write_device_fault), 10);
+  EXPECT_EQ(printer_status_code(write_failed), 12);
 }
 
 }  // namespace

@@ -1,14 +1,16 @@
 #include "foundation/output_file.hpp"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
-#include <pthread.h>
-
 #include <cerrno>
 #include <csignal>
+
+#include "platform/posix/file_errors.hpp"
+#include "platform/posix/write_all.hpp"
 
 int open_error_code(int system_error) {
   switch (system_error) {
@@ -21,6 +23,22 @@ int open_error_code(int system_error) {
     case EROFS:
     case EISDIR: return 5;
     default: return system_error;
+  }
+}
+
+WriteFailure write_failure_of(int system_error) {
+  switch (system_error) {
+    case 0: return write_done;
+    case EAGAIN:
+    case EBUSY:
+    case ENXIO:
+    case ENODEV:
+    case EPIPE: return write_not_ready;
+    case ENOSPC:
+    case EFBIG:
+    case EDQUOT: return write_no_room;
+    case EIO: return write_device_fault;
+    default: return write_failed;
   }
 }
 
@@ -48,29 +66,20 @@ int open_output_file(OutputFile& file, const char* path) {
 
 // A device that went away (SIGPIPE) or a file at its size limit (SIGXFSZ)
 // is a failed write the caller reports, not a silent end of the program.
-int write_output(OutputFile& file, std::string_view bytes) {
+WriteFailure write_output(OutputFile& file, std::string_view bytes) {
   sigset_t quiet, saved;
   sigemptyset(&quiet);
   sigaddset(&quiet, SIGPIPE);
   sigaddset(&quiet, SIGXFSZ);
   pthread_sigmask(SIG_BLOCK, &quiet, &saved);
-  int error = 0;
-  while (!bytes.empty()) {
-    ssize_t n = ::write(file.fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      error = n < 0 ? errno : EIO;
-      break;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
+  const int error = write_all(file.fd, bytes.data(), bytes.size());
   sigset_t pending;
   const timespec no_wait{0, 0};
   while (sigpending(&pending) == 0 && (sigismember(&pending, SIGPIPE) || sigismember(&pending, SIGXFSZ))) {
     if (sigtimedwait(&quiet, nullptr, &no_wait) < 0) break;
   }
   pthread_sigmask(SIG_SETMASK, &saved, nullptr);
-  return error;
+  return write_failure_of(error);
 }
 
 void close_output_file(OutputFile& file) {

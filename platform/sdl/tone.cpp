@@ -1,8 +1,8 @@
-#include "foundation/tone.hpp"
+#include "platform/sdl/tone.hpp"
 
 #include <SDL.h>
 
-#include "foundation/quiet_stderr.hpp"
+#include "platform/posix/quiet_stderr.hpp"
 
 namespace {
 
@@ -49,27 +49,35 @@ bool open_device() {
   return true;
 }
 
+class SdlSpeaker final : public Speaker {
+ public:
+  bool tone_on(double hz) override {
+    if (device_state == Device::untried) device_state = open_device() ? Device::open : Device::missing;
+    if (device_state != Device::open) return false;
+    SDL_LockAudioDevice(device);
+    frequency = hz;
+    SDL_UnlockAudioDevice(device);
+    return true;
+  }
+
+  void tone_off() override {
+    if (device_state != Device::open) return;
+    SDL_LockAudioDevice(device);
+    frequency = 0.0;
+    SDL_UnlockAudioDevice(device);
+  }
+
+  void close() override {
+    if (device_state != Device::open) return;
+    SDL_CloseAudioDevice(device);
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    device_state = Device::missing;
+  }
+};
+
 }  // namespace
 
-bool tone_on(double hz) {
-  if (device_state == Device::untried) device_state = open_device() ? Device::open : Device::missing;
-  if (device_state != Device::open) return false;
-  SDL_LockAudioDevice(device);
-  frequency = hz;
-  SDL_UnlockAudioDevice(device);
-  return true;
-}
-
-void tone_off() {
-  if (device_state != Device::open) return;
-  SDL_LockAudioDevice(device);
-  frequency = 0.0;
-  SDL_UnlockAudioDevice(device);
-}
-
-void tone_close() {
-  if (device_state != Device::open) return;
-  SDL_CloseAudioDevice(device);
-  SDL_QuitSubSystem(SDL_INIT_AUDIO);
-  device_state = Device::missing;
+Speaker& sdl_speaker() {
+  static SdlSpeaker speaker;
+  return speaker;
 }

@@ -1,4 +1,4 @@
-#include "foundation/quiet_stderr.hpp"
+#include "platform/posix/quiet_stderr.hpp"
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -1,0 +1,55 @@
+// What the console needs from the terminal it runs on: bytes out, bytes in,
+// the size, the break key and the other things that happen to a terminal
+// meanwhile, and the time.  platform/posix has the terminal of a Unix
+// system; the console's tests use a fake one.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+struct TerminalSetup {
+  bool output_is_terminal = false;  // else the output is a stream of plain text
+  bool input_is_terminal = false;   // else the input is a script of key presses
+  bool utf8 = true;                 // the terminal's characters are UTF-8 (else Latin-1)
+  bool colour = true;               // colours wanted (not under NO_COLOR)
+};
+
+// What happened since it was last asked.
+struct TerminalEvents {
+  bool break_key = false;  // Ctrl-C
+  bool resized = false;
+  bool resumed = false;  // after a suspend (Ctrl-Z): the screen is to be redrawn
+};
+
+// The result of read_input when the input has ended.
+constexpr int input_ended = -1;
+
+class Terminal {
+ public:
+  virtual ~Terminal() = default;
+
+  // Keys one at a time, unechoed; the break key and suspending watched.
+  virtual TerminalSetup open() = 0;
+  // The terminal's own modes back, after what was written has gone out.
+  virtual void close() = 0;
+
+  virtual void write(std::string_view bytes) = 0;
+  // False when the size is not known.
+  virtual bool size(int& columns, int& rows) = 0;
+
+  // Waits at most `timeout_ms` (-1: without end) for input, and returns the
+  // count of bytes put into `buffer`, 0 when none came in that time or the
+  // wait was cut short by an event, or input_ended.
+  virtual int read_input(std::uint8_t* buffer, int capacity, int timeout_ms) = 0;
+  // Drops what was typed and not yet read.
+  virtual void discard_input() = 0;
+  virtual TerminalEvents take_events() = 0;
+
+  // The bytes that give the terminal back its modes and leave the cursor
+  // below the program's text, written by an abrupt end (a signal) or a
+  // suspend; empty while the program has shown nothing.
+  virtual void set_restore_text(std::string_view bytes) = 0;
+
+  virtual std::int64_t now_ms() = 0;
+  virtual void sleep_ms(unsigned ms) = 0;
+};
