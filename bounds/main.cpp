@@ -11,14 +11,12 @@
 #include "bounds/printer.hpp"
 #include "bounds/screen.hpp"
 #include "foundation/console.hpp"
+#include "foundation/keys.hpp"
 #include "foundation/output_file.hpp"
 #include "foundation/runtime_error.hpp"
 #include "platform/posix/terminal.hpp"
 
 namespace {
-
-constexpr std::uint8_t key_escape = 27;
-constexpr std::uint8_t scan_f1 = 59;
 
 // The last step whose side count (68 719 476 736) still leaves a blank in its
 // 12-column field; further counts would run into the step number.
@@ -122,17 +120,17 @@ int main(int argc, char** argv) {
   write_row(state, settings.printer_copy, printer);
   for (;;) {
     std::uint8_t code = read_key();
-    if (code == 0) {
+    if (code == key_code::none) {
       // F1 shows the help; the two codes of any other such key are two steps.
       const std::uint8_t scan = read_key();
-      if (scan == scan_f1) {
+      if (scan == scan_code::f1) {
         write_help();
         continue;
       }
       step(state, settings.printer_copy, printer);
       code = scan;
     }
-    if (code == key_escape) return 0;
+    if (code == key_code::escape) return 0;
     step(state, settings.printer_copy, printer);
   }
 }

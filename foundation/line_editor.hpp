@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "foundation/keys.hpp"
 
 constexpr int max_line_length = 126;
 
@@ -39,31 +40,31 @@ std::string edit_line(LineHistory& history, ReadKey read_key, Echo& echo) {
   for (;;) {
     std::uint8_t key = read_key();
     switch (key) {
-      case 0:
+      case key_code::none:
         read_key();  // the scan code of a key without a character
         break;
-      case 13:
+      case key_code::enter:
         echo.put('\r');
         echo.put('\n');
         history.previous = line;
         return line;
-      case 8:
-      case 19:  // Ctrl-S
+      case key_code::backspace:
+      case key_code::ctrl_s:
         remove_last();
         break;
-      case 27:
-      case 1:  // Ctrl-A
+      case key_code::escape:
+      case key_code::ctrl_a:
         while (!line.empty()) remove_last();
         break;
-      case 4:  // Ctrl-D
+      case key_code::ctrl_d:
         recall_one();
         break;
-      case 6:  // Ctrl-F
+      case key_code::ctrl_f:
         while (static_cast<int>(line.size()) < max_line_length && recall_one()) {
         }
         break;
       default:
-        if (key >= 32) add(key);
+        if (key >= key_code::space) add(key);
         break;
     }
   }

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "foundation/console.hpp"
+#include "foundation/keys.hpp"
 #include "foundation/number_text.hpp"
 #include "foundation/real48.hpp"
 #include "platform/posix/terminal.hpp"
@@ -19,9 +20,6 @@ namespace {
 
 constexpr bool silent = false;
 constexpr unsigned beep_frequencies[2] = {586, 782};
-
-constexpr std::uint8_t key_escape = 27;
-constexpr std::uint8_t key_space = 32;
 
 const char* const header_lines[3] = {
     " KLAWISZ SPACE PODWAJA LICZBE BOKOW WIELOKATA. ",
@@ -76,7 +74,7 @@ std::uint8_t wait_for_key() {
   std::uint8_t key;
   do {
     key = read_key();
-    if (key == 0) {
+    if (key == key_code::none) {
       read_key();
     } else if (key >= 'a' && key <= 'z') {
       key = static_cast<std::uint8_t>(key - 'a' + 'A');
@@ -112,8 +110,8 @@ int main() {
     write_row(polygon);
     do {
       polygon.key = wait_for_key();
-    } while (polygon.key != key_escape && polygon.key != key_space);
-    if (polygon.key == key_escape) return 0;
+    } while (polygon.key != key_code::escape && polygon.key != key_code::space);
+    if (polygon.key == key_code::escape) return 0;
     ++polygon.step;
     polygon.side = doubled_side(polygon.side);
   }

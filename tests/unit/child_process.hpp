@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <string>
 
 struct ChildResult {
@@ -16,6 +17,8 @@ template <typename Body>
 ChildResult run_in_child(Body body) {
   int fds[2];
   if (pipe(fds) != 0) return {-1, {}};
+  // What the test has buffered is the test's: not the child's output too.
+  std::fflush(nullptr);
   pid_t pid = fork();
   if (pid == 0) {
     close(fds[0]);

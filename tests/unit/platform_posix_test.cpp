@@ -1,0 +1,119 @@
+// Files and devices on a Unix system: the error codes of a failed open and
+// of a failed write, as the programs report them, from the tables and from
+// real files, devices and pipes.
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <string>
+
+#include "bounds/printer.hpp"
+#include "child_process.hpp"
+#include "foundation/output_file.hpp"
+#include "platform/posix/file_errors.hpp"
+
+namespace {
+
+TEST(FileErrors, AFailedOpenAsTheProgramsReportIt) {
+  struct Case {
+    int system_error;
+    int code;
+  };
+  const Case cases[] = {
+      {ENOENT, 2},  {ENOTDIR, 3}, {EMFILE, 4}, {ENFILE, 4}, {EACCES, 5},
+      {EPERM, 5},   {EROFS, 5},   {EISDIR, 5}, {ENOSPC, ENOSPC}, {ELOOP, ELOOP},
+      {ENAMETOOLONG, ENAMETOOLONG}, {ETXTBSY, ETXTBSY}, {ENXIO, ENXIO},
+  };
+  for (const Case& c : cases) EXPECT_EQ(open_error_code(c.system_error), c.code) << "errno " << c.system_error;
+}
+
+// pi_bounds: 150 plus the printer's status.  The log of pi_montecarlo
+// reports any failed write as 101.
+TEST(FileErrors, AFailedWriteToThePrinterAsRunTimeError) {
+  struct Case {
+    int system_error;
+    WriteFailure failure;
+    int runtime_error;
+  };
+  const Case cases[] = {
+      {EAGAIN, write_not_ready, 152}, {EBUSY, write_not_ready, 152},  {ENXIO, write_not_ready, 152},
+      {ENODEV, write_not_ready, 152}, {EPIPE, write_not_ready, 152},  {ENOSPC, write_no_room, 159},
+      {EFBIG, write_no_room, 159},    {EDQUOT, write_no_room, 159},   {EIO, write_device_fault, 160},
+      {EINVAL, write_failed, 162},    {EBADF, write_failed, 162},     {EACCES, write_failed, 162},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(write_failure_of(c.system_error), c.failure) << "errno " << c.system_error;
+    EXPECT_EQ(150 + printer_status_code(write_failure_of(c.system_error)), c.runtime_error) << "errno " << c.system_error;
+  }
+  EXPECT_EQ(write_failure_of(0), write_done);
+}
+
+std::string scratch_directory() {
+  char path[] = "/tmp/platform_test_XXXXXX";
+  return mkdtemp(path) != nullptr ? path : "";
+}
+
+TEST(OutputFiles, OpeningWhatCannotBeWritten) {
+  const std::string dir = scratch_directory();
+  ASSERT_FALSE(dir.empty());
+  OutputFile file;
+  const std::string name = dir + "/ipi.dat";
+  EXPECT_EQ(open_output_file(file, (dir + "/missing/ipi.dat").c_str()), 2) << "a missing folder: file not found";
+  EXPECT_EQ(open_output_file(file, dir.c_str()), 5) << "a directory: access denied";
+  EXPECT_EQ(file.fd, -1);
+  ASSERT_EQ(open_output_file(file, name.c_str()), 0);
+  EXPECT_EQ(write_output(file, "old text"), write_done);
+  close_output_file(file);
+  EXPECT_EQ(open_output_file(file, (name + "/ipi.dat").c_str()), 3) << "a file as a folder: path not found";
+  ASSERT_EQ(open_output_file(file, name.c_str()), 0);
+  EXPECT_EQ(write_output(file, "new"), write_done);
+  close_output_file(file);
+  FILE* in = std::fopen(name.c_str(), "rb");
+  char text[16] = {};
+  ASSERT_NE(in, nullptr);
+  EXPECT_EQ(std::fread(text, 1, sizeof text, in), 3u) << "a file is emptied when opened";
+  std::fclose(in);
+  std::remove(name.c_str());
+  rmdir(dir.c_str());
+}
+
+TEST(OutputFiles, AFullDeviceIsOutOfRoom) {
+  OutputFile file;
+  ASSERT_EQ(open_output_file(file, "/dev/full"), 0);
+  EXPECT_EQ(write_output(file, "x"), write_no_room);
+  close_output_file(file);
+}
+
+// A vanished reader and a size limit are failed writes, not signals that end
+// the program.
+TEST(OutputFiles, APipeWithoutReaderAndTheSizeLimitAreReportedNotSignalled) {
+  const ChildResult pipe_result = run_in_child([] {
+    int fds[2];
+    if (pipe(fds) != 0) std::_Exit(90);
+    close(fds[0]);
+    OutputFile file{fds[1]};
+    std::_Exit(write_output(file, "line\r\n") == write_not_ready ? 0 : 91);
+  });
+  EXPECT_EQ(pipe_result.exit_code, 0) << "a closed pipe: not ready (152)";
+
+  const std::string dir = scratch_directory();
+  ASSERT_FALSE(dir.empty());
+  const std::string name = dir + "/limited";
+  const ChildResult limit_result = run_in_child([&name] {
+    rlimit limit{4, 4};
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) std::_Exit(90);
+    OutputFile file;
+    if (open_output_file(file, name.c_str()) != 0) std::_Exit(92);
+    if (write_output(file, "abcd") != write_done) std::_Exit(93);
+    std::_Exit(write_output(file, "e") == write_no_room ? 0 : 91);
+  });
+  EXPECT_EQ(limit_result.exit_code, 0) << "past the size limit: out of paper (159)";
+  std::remove(name.c_str());
+  rmdir(dir.c_str());
+}
+
+}  // namespace
