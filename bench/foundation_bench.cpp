@@ -11,7 +11,7 @@
 namespace {
 
 // One new 59-character row at the bottom of a full window of rows 5 to 25, as
-// pi_polygon writes it: the model's work and the bytes sent to the terminal.
+// pi_polygon writes it: the screen model's work and the bytes sent to the terminal.
 void BM_WriteRowIntoFullWindow(benchmark::State& state) {
   ScreenModel screen;
   TerminalView view;

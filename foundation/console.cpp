@@ -63,6 +63,11 @@ void take_events() {
 
 // ---- output --------------------------------------------------------------
 
+std::string too_small_message(int columns, int rows) {
+  return "Okno terminala jest za male (" + std::to_string(columns) + " x " + std::to_string(rows) +
+         ").\r\nProgram potrzebuje co najmniej 80 x 25 znakow.\r\nPowieksz okno, aby kontynuowac.";
+}
+
 void read_terminal_size() {
   int columns = 0, rows = 0;
   if (console.terminal->size(columns, rows) && columns > 0 && rows > 0) {
@@ -97,7 +102,7 @@ void present() {
     }
     if (console.too_small) {
       if (!console.too_small_shown) {
-        render_too_small(console.columns, console.rows, console.out);
+        render_message(too_small_message(console.columns, console.rows), console.out);
         console.too_small_shown = true;
         console.view.valid = false;
       }
@@ -225,7 +230,7 @@ void open_console(Terminal& terminal, Speaker* speaker) {
   console.output_is_terminal = setup.output_is_terminal;
   console.input_is_terminal = setup.input_is_terminal;
   console.style.utf8 = setup.utf8;
-  console.style.colour = setup.colour;
+  console.style.color = setup.color;
   console.decoder.utf8 = setup.utf8;
   console.decoder.line_feed_is_enter = !setup.input_is_terminal;
   if (console.output_is_terminal) read_terminal_size();

@@ -12,7 +12,7 @@ bool is_blank(std::uint8_t code) { return code == ' ' || code == 0 || code == 0x
 // Two cells look the same when they show the same thing: a blank shows only
 // its background.
 bool looks_same(const Cell& a, const Cell& b, const RenderStyle& style) {
-  if (is_blank(a.code) && is_blank(b.code)) return !style.colour || (a.attribute & 0x70) == (b.attribute & 0x70);
+  if (is_blank(a.code) && is_blank(b.code)) return !style.color || (a.attribute & 0x70) == (b.attribute & 0x70);
   return a.code == b.code && a.attribute == b.attribute;
 }
 
@@ -47,7 +47,7 @@ void move_cursor(TerminalView& view, int x, int y, std::string& out) {
 }
 
 // The PC colours in the order of the terminal's colour numbers.
-constexpr int ansi_colour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+constexpr int ansi_color[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 // The terminal's own default colours stand for light grey on black, the
 // attribute found at start; white is its default colour in bold, which
@@ -58,15 +58,15 @@ void set_attribute(TerminalView& view, int attribute, const RenderStyle& style, 
   const int background = (attribute >> 4) & 0x07;
   out += "\x1b[0";
   if (foreground >= 8) out += ";1";
-  if (style.colour) {
+  if (style.color) {
     if (attribute & 0x80) out += ";5";
     if ((foreground & 7) != 7) {
       out += ";3";
-      out += static_cast<char>('0' + ansi_colour[foreground & 7]);
+      out += static_cast<char>('0' + ansi_color[foreground & 7]);
     }
     if (background != 0) {
       out += ";4";
-      out += static_cast<char>('0' + ansi_colour[background]);
+      out += static_cast<char>('0' + ansi_color[background]);
     }
   }
   out += 'm';
@@ -194,13 +194,7 @@ void render_end(int row, int terminal_rows, std::string& out) {
   out += "\x1b[?25h";
 }
 
-void render_too_small(int columns, int rows, std::string& out) {
+void render_message(std::string_view message, std::string& out) {
   out += "\x1b[0m\x1b[r\x1b[H\x1b[2J";
-  char text[160];
-  int length = std::snprintf(text, sizeof text,
-                             "Okno terminala jest za male (%d x %d).\r\n"
-                             "Program potrzebuje co najmniej 80 x 25 znakow.\r\n"
-                             "Powieksz okno, aby kontynuowac.",
-                             columns, rows);
-  out.append(text, static_cast<std::size_t>(length));
+  out += message;
 }

@@ -5,12 +5,13 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "foundation/screen_model.hpp"
 
 struct RenderStyle {
   bool utf8 = true;    // the terminal takes UTF-8; else plain stand-ins
-  bool colour = true;  // false under NO_COLOR: no colours, only bold
+  bool color = true;  // false under NO_COLOR: no colours, only bold
 };
 
 struct TerminalView {
@@ -36,5 +37,6 @@ void render_end(int row, int terminal_rows, std::string& out);
 // Appends the text of one character code as the terminal shows it.
 void append_character(std::uint8_t code, const RenderStyle& style, std::string& out);
 
-// The cleared screen with a message, for a terminal smaller than 80 x 25.
-void render_too_small(int columns, int rows, std::string& out);
+// The cleared terminal with `message` (plain text, CR LF line ends) in its
+// own modes: what a terminal smaller than 80 x 25 shows.
+void render_message(std::string_view message, std::string& out);

@@ -11,7 +11,7 @@ struct TerminalSetup {
   bool output_is_terminal = false;  // else the output is a stream of plain text
   bool input_is_terminal = false;   // else the input is a script of key presses
   bool utf8 = true;                 // the terminal's characters are UTF-8 (else Latin-1)
-  bool colour = true;               // colours wanted (not under NO_COLOR)
+  bool color = true;               // colours wanted (not under NO_COLOR)
 };
 
 // What happened since it was last asked.

@@ -4,11 +4,11 @@
 
 #include "montecarlo/font.hpp"
 
-void frame_clear(Frame& frame, std::uint8_t colour) { std::memset(frame.pixels, colour, sizeof frame.pixels); }
+void frame_clear(Frame& frame, std::uint8_t color) { std::memset(frame.pixels, color, sizeof frame.pixels); }
 
-void put_pixel(Frame& frame, int x, int y, std::uint8_t colour) {
+void put_pixel(Frame& frame, int x, int y, std::uint8_t color) {
   if (x < 0 || y < 0 || x >= frame_width || y >= frame_height) return;
-  frame.pixels[y][x] = colour;
+  frame.pixels[y][x] = color;
 }
 
 void draw_rectangle(Frame& frame, int x1, int y1, int x2, int y2) {
@@ -57,10 +57,10 @@ void draw_text(Frame& frame, int x, int y, std::string_view text) {
   }
 }
 
-std::uint32_t palette_rgb(std::uint8_t colour) {
+std::uint32_t palette_rgb(std::uint8_t color) {
   static constexpr std::uint32_t palette[16] = {
       0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
       0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
   };
-  return palette[colour & 15];
+  return palette[color & 15];
 }

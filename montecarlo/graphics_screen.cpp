@@ -97,15 +97,15 @@ Frame& graphics_frame() { return frame; }
 
 std::int16_t max_y() { return frame_height - 1; }
 
-void set_background_color(std::uint8_t colour) {
+void set_background_color(std::uint8_t color) {
   if (screen.window == nullptr) {
     write_line(no_graphics_message);
     end_program(1);
   }
-  (void)colour;  // the frame's background is black from the start: the program asks for black
+  (void)color;  // the frame's background is black from the start: the program asks for black
 }
 
-void set_draw_color(std::uint8_t colour) { frame.draw_color = colour; }
+void set_draw_color(std::uint8_t color) { frame.draw_color = color; }
 
 void present_if_due() {
   if (screen.window == nullptr) return;

@@ -18,8 +18,8 @@ Frame& graphics_frame();
 std::int16_t max_y();
 // The first drawing request: when graphics did not start, it writes a
 // message on the text console and ends the program with exit code 1.
-void set_background_color(std::uint8_t colour);
-void set_draw_color(std::uint8_t colour);
+void set_background_color(std::uint8_t color);
+void set_draw_color(std::uint8_t color);
 // Called while the frame is being drawn: shows it when the time has come.
 void present_if_due();
 void close_graphics();

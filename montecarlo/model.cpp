@@ -15,7 +15,7 @@ void seed_from_clock(MonteCarlo& m) {
 
 namespace {
 
-// 32-bit arithmetic with the overflow test of the model: run-time error 215.
+// 32-bit arithmetic with its overflow test: run-time error 215.
 std::int32_t checked(std::int64_t value) {
   if (value < INT32_MIN || value > INT32_MAX) raise_runtime_error(215);
   return static_cast<std::int32_t>(value);

@@ -1,6 +1,6 @@
 // The Monte Carlo estimator: random points in a square with a circle of a
 // quarter of its side around its centre.  16 * inside / total tends to the
-// share of the model's grid points inside the circle (about 3.141458 on a
+// share of the sampling grid's points inside the circle (about 3.141458 on a
 // 640 x 480 screen), close to pi.  All per-sample work is 32-bit integer
 // arithmetic in hundredths of a pixel.
 #pragma once
@@ -60,7 +60,7 @@ inline bool inside_circle(const MonteCarlo& m, std::int32_t x, std::int32_t y) {
 // The pixel coordinate of a draw: 0 .. 100 * edge maps to 1 .. edge + 1.
 inline int pixel_of(std::int32_t draw) { return draw / 100 + 1; }
 
-// One sample, as the model defines it, one generator step at a time.
+// One sample, one generator step at a time.
 template <typename DrawPoint>
 void sample_step(MonteCarlo& m, DrawPoint draw_point) {
   check_sampling_bound(m);

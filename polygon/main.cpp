@@ -18,6 +18,8 @@
 
 namespace {
 
+// The built-in settings.  With `silent` true the program is built without its
+// beep: no tone and no pause before each wait.
 constexpr bool silent = false;
 constexpr unsigned beep_frequencies[2] = {586, 782};
 
@@ -55,6 +57,8 @@ Real48 half_perimeter_of(std::int16_t step, Real48 side) {
   return extended_to_real48(real48_to_extended(half_perimeter) * to_extended(3));
 }
 
+// `count` tones of 70 ms, the two frequencies alternating and the last one
+// 782 Hz, then 50 ms of quiet.  The key wait asks for one.
 void beep(int count) {
   if (silent || count <= 0) return;
   while (count != 0) {

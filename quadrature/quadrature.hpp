@@ -1,6 +1,6 @@
 // Six quadrature rules of the quarter circle y = sqrt(1 - x^2) over [0, 1],
 // in one pass over n equal steps, summed from either end, with or without
-// Moller's compensated summation.  Four times the area is pi.
+// Møller's compensated summation.  Four times the area is pi.
 #pragma once
 
 #include <cstdint>

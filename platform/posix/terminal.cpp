@@ -145,8 +145,8 @@ class PosixTerminal final : public Terminal {
 
     std::setlocale(LC_CTYPE, "");
     setup.utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
-    const char* no_colour = std::getenv("NO_COLOR");
-    setup.colour = no_colour == nullptr || no_colour[0] == '\0';
+    const char* no_color = std::getenv("NO_COLOR");
+    setup.color = no_color == nullptr || no_color[0] == '\0';
 
     if (pipe2(state.wake_pipe, O_NONBLOCK | O_CLOEXEC) != 0) state.wake_pipe[0] = state.wake_pipe[1] = -1;
 

@@ -215,10 +215,10 @@ TEST(Renderer, NothingChangedSendsNothing) {
   EXPECT_EQ(out, "");
 }
 
-TEST(Renderer, ColoursAndCharacters) {
+TEST(Renderer, ColorsAndCharacters) {
   struct Case {
     std::uint8_t attribute;
-    bool colour;
+    bool color;
     const char* sgr;
   };
   const Case cases[] = {
@@ -234,11 +234,11 @@ TEST(Renderer, ColoursAndCharacters) {
     std::string out;
     s.attribute = c.attribute == 0x70 ? 0x07 : 0x70;
     write(s, "B");
-    render(s, view, RenderStyle{true, c.colour}, out);
+    render(s, view, RenderStyle{true, c.color}, out);
     out.clear();
     s.attribute = c.attribute;
     write(s, "A");
-    render(s, view, RenderStyle{true, c.colour}, out);
+    render(s, view, RenderStyle{true, c.color}, out);
     EXPECT_NE(out.find(std::string(c.sgr) + "A"), std::string::npos) << ::testing::PrintToString(out);
   }
   ScreenModel s;

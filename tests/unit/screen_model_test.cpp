@@ -58,7 +58,7 @@ TEST(ScreenModel, WritingTheLastColumnOfTheLastRowScrollsAtOnce) {
   EXPECT_EQ(s.cursor_y, 25);
 }
 
-TEST(ScreenModel, WindowClearAndColour) {
+TEST(ScreenModel, WindowClearAndColor) {
   ScreenModel s;
   write(s, "keep");
   screen_set_window(s, 0, 1, 80, 25);  // ignored
