@@ -30,7 +30,10 @@ void move_cursor(TerminalView& view, int x, int y, std::string& out) {
       view.cursor_x = 1;
       return;
     }
-    if (view.cursor_y + 1 == y && view.cursor_y != view.region_bottom) {
+    // A line feed moves down within the scroll region only: at its last row
+    // it scrolls, and outside it some terminals pull the cursor into it.
+    const bool in_region = view.region_top <= view.cursor_y && view.cursor_y < view.region_bottom;
+    if (view.cursor_y + 1 == y && in_region) {
       out += "\r\n";
       view.cursor_x = 1;
       view.cursor_y = y;
@@ -93,7 +96,9 @@ void apply_scrolls(ScreenModel& screen, TerminalView& view, std::string& out) {
   if (screen.scrolls_lost) return;  // the diff below redraws what moved
   for (int i = 0; i < screen.scroll_count; ++i) {
     const TextWindow& w = screen.scrolls[i];
-    if (w.left != 1 || w.right != screen_columns) continue;
+    // A terminal ignores a region of one row, and its next index would
+    // scroll the previous region: such a window is rewritten by the diff.
+    if (w.left != 1 || w.right != screen_columns || w.top == w.bottom) continue;
     set_region(view, w.top, w.bottom, out);
     if (view.attribute < 0 || (view.attribute & 0x70) != 0) {
       out += "\x1b[0m";  // the new row takes the current background
@@ -124,8 +129,11 @@ void append_character(std::uint8_t code, const RenderStyle& style, std::string& 
 
 void render(ScreenModel& screen, TerminalView& view, const RenderStyle& style, std::string& out) {
   if (!view.valid) {
-    out += "\x1b[0m\x1b[r\x1b[H\x1b[2J\x1b[?25h";
-    view.region_top = view.region_bottom = 0;
+    // The region in numbers here too: some terminals read a bare ESC [ r
+    // as a new top with the old bottom.
+    out += "\x1b[0m\x1b[1;25r\x1b[H\x1b[2J\x1b[?25h";
+    view.region_top = 1;
+    view.region_bottom = screen_rows;
     for (auto& row : view.shown)
       for (Cell& cell : row) cell = Cell{};
     view.valid = true;

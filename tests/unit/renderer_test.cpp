@@ -13,15 +13,16 @@ namespace {
 // cursor position, scroll region, index, erase display, attributes, cursor
 // visibility, UTF-8 text with deferred wrap at the last column.
 struct Terminal {
-  static constexpr int rows = 30;  // taller than the screen, as terminals often are
-  char32_t cells[rows][80];
-  int x = 1, y = 1, top = 1, bottom = rows;
+  static constexpr int max_rows = 30;
+  int rows;  // by default taller than the screen, as terminals often are
+  char32_t cells[max_rows][80];
+  int x = 1, y = 1, top = 1, bottom;
   bool wrap_pending = false;
   bool cursor_visible = true;
   std::string sgr = "0";
   int unknown = 0;
 
-  Terminal() { erase(); }
+  explicit Terminal(int rows = max_rows) : rows(rows), bottom(rows) { erase(); }
   void erase() {
     for (auto& row : cells)
       for (char32_t& c : row) c = U' ';
@@ -70,9 +71,13 @@ struct Terminal {
           y = a ? a : 1;
           x = b2 ? b2 : 1;
         } else if (final == 'r') {
-          top = params.empty() ? 1 : a;
-          bottom = params.empty() ? rows : b2;
-          x = y = 1;
+          const int new_top = params.empty() ? 1 : a;
+          const int new_bottom = params.empty() ? rows : b2;
+          if (new_top < new_bottom) {  // a region of one row is ignored
+            top = new_top;
+            bottom = new_bottom;
+            x = y = 1;
+          }
         } else if (final == 'J' && params == "2") {
           erase();
         } else if (final == 'm') {
@@ -122,7 +127,7 @@ void expect_shows(const Terminal& t, const ScreenModel& s) {
   EXPECT_EQ(t.x, s.cursor_x);
   EXPECT_EQ(t.y, s.cursor_y);
   EXPECT_TRUE(t.cursor_visible);
-  for (int y = 26; y <= Terminal::rows; ++y)
+  for (int y = 26; y <= t.rows; ++y)
     for (int x = 1; x <= 80; ++x) ASSERT_EQ(t.cells[y - 1][x - 1], U' ') << "below the screen at " << x << "," << y;
   EXPECT_EQ(t.unknown, 0);
 }
@@ -188,6 +193,23 @@ TEST(Renderer, ANewRowInAFullWindowScrollsTheTerminalAndSendsOnlyThatRow) {
   EXPECT_NE(out.find("\x1b" "D"), std::string::npos);
   EXPECT_EQ(out.find("\x1b[2J"), std::string::npos);
   EXPECT_LT(out.size(), row.size() + 40) << ::testing::PrintToString(out);
+}
+
+TEST(Renderer, AFullWidthWindowOfOneRowScrollsOnlyThatRow) {
+  ScreenModel s;
+  TerminalView view;
+  Terminal t(screen_rows);
+  write(s, "kept");
+  screen_set_window(s, 1, 25, 80, 25);
+  for (const char* text : {"first", "\r\nsecond"}) {
+    write(s, text);
+    std::string out;
+    render(s, view, RenderStyle{}, out);
+    t.feed(out);
+  }
+  expect_shows(t, s);
+  EXPECT_EQ(t.cells[0][0], U'k');
+  EXPECT_EQ(t.cells[24][0], U's');
 }
 
 TEST(Renderer, TheWholeScreenScrollsWithinItsRowsOnATallerTerminal) {
