@@ -24,6 +24,7 @@ F1 = Key("F1", "F1")
 CTRL_C = Key("C-c", "ctrl+c")
 CTRL_S = Key("C-s", "ctrl+s")
 CTRL_Z = Key("C-z", "ctrl+z")
+CTRL_BACKSLASH = Key("C-\\", "ctrl+backslash")
 
 
 def letter(c):

@@ -1,11 +1,14 @@
 """pi_bounds as its user meets it: in a terminal of 80 x 25, with its options and its printer copy."""
 import os
+import shutil
+import signal
 import subprocess
 import tempfile
 import unittest
 
-from common import CTRL_C, DOWN, ESC, F1, RUNTIME_ERROR, SPACE, letter
+from common import CTRL_BACKSLASH, CTRL_C, CTRL_Z, DOWN, ESC, F1, RUNTIME_ERROR, SPACE, letter
 from terminal import Terminal, base_env, program
+from waiting import Process
 
 HEADER = [
     "   Wariant = C",
@@ -122,8 +125,54 @@ class BoundsInATerminal(unittest.TestCase):
         screen = t.screen()
         failed = next(i for i, line in enumerate(screen) if RUNTIME_ERROR.match(line))
         self.assertRegex(screen[failed - 2], r"^  [5-9]")  # the row of the failing step is on the screen
-        self.assertEqual(os.path.getsize(os.path.join(t.dir, "copy.txt")), 1024)
+        # The line the limit cut is taken back: the copy ends with a whole line.
+        with open(os.path.join(t.dir, "copy.txt"), "rb") as f:
+            copy = f.read()
+        self.assertGreater(len(copy), 1024 - 80)
+        self.assertLess(len(copy), 1024)
+        self.assertTrue(copy.endswith(b"\r\n"))
+        last_line = copy[:-2].rsplit(b"\r\n", 1)[-1].decode()
+        self.assertIn(last_line, screen[failed - 3:failed - 1])  # before the line that failed
 
+    def test_a_fifo_without_a_reader_is_a_printer_that_is_not_ready(self):
+        folder = tempfile.mkdtemp(prefix="pi-bounds-fifo-")
+        self.addCleanup(shutil.rmtree, folder, True)
+        fifo = os.path.join(folder, "printer")
+        os.mkfifo(fifo)
+        t = self.start("--printer", fifo)
+        self.assertEqual(t.exit_code(), 152)
+        screen = t.screen()
+        self.assertEqual(RUNTIME_ERROR.match(screen[0]).group(1), "152")
+        self.assertEqual(screen[1:], [""] * 24)
+        self.assertTrue(t.modes_restored())
+
+    def test_ctrl_z_and_ctrl_backslash_are_a_step_each_where_it_cannot_be_suspended(self):
+        # The shell of the terminal runs it without job control: nothing could
+        # continue it after a stop.
+        t = self.start()
+        t.wait_for_row(8, STEP_1[1])
+        for k, key in ((2, CTRL_Z), (3, CTRL_BACKSLASH), (4, SPACE)):
+            t.send(key)
+            t.wait_for(lambda s, k=k: s[6 + 2 * (k - 1)].startswith(step_prefix(k)), what=f"step {k}")
+        t.send(ESC)
+        self.assertEqual(t.exit_code(), 0)
+        self.assertTrue(t.modes_restored())
+
+    def test_a_hang_up_ignored_at_start_stays_ignored(self):
+        self.term = Terminal(f"bash -c \"trap '' HUP; {program('pi_bounds')}\"")
+        self.addCleanup(self.term.close)
+        t = self.term
+        t.wait_for_row(8, STEP_1[1])
+        process = Process(t.program_pid("pi_bounds"))
+        program_modes = t.terminal_modes()
+        os.kill(process.pid, signal.SIGHUP)
+        process.wait_until_signals_taken()
+        self.assertEqual(t.terminal_modes(), program_modes)
+        t.send(SPACE)
+        t.wait_for_row(9, STEP_2[0])
+        t.send(ESC)
+        self.assertEqual(t.exit_code(), 0)
+        self.assertTrue(t.modes_restored())
 
 class BoundsOptions(unittest.TestCase):
     def run_bounds(self, *arguments, stdin=b"\x1b"):

@@ -212,6 +212,54 @@ class MonteCarloWithoutADisplay(unittest.TestCase):
             self.assertGreater(size, 0)
             self.assertEqual(size % 51, 0)
 
+    def test_a_file_size_limit_stops_it_with_101_and_whole_lines(self):
+        # 4096 bytes take 80 lines and 16 bytes of the 81st.
+        with tempfile.TemporaryDirectory() as folder:
+            result = subprocess.run(["bash", "-c", f"ulimit -f 4; exec {program('pi_montecarlo')}"], cwd=folder,
+                                    env=base_env(SDL_VIDEODRIVER="dummy"), stdin=subprocess.DEVNULL,
+                                    capture_output=True, timeout=60)
+            self.assertEqual(result.returncode, 101)
+            self.assertEqual(RUNTIME_ERROR_LINE.match(result.stdout).group(1), b"101")
+            with open(os.path.join(folder, "ipi.dat"), "rb") as f:
+                data = f.read()
+        self.assertEqual(len(data), 80 * 51)
+        for i in range(0, len(data), 51):
+            self.assertRegex(data[i:i + 51], LOG_LINE)
+
+
+class MonteCarloAsAJobOfItsTerminal(unittest.TestCase):
+    """Without a window (SDL's dummy driver), in a terminal, as the shell starts it."""
+
+    def start(self, command, **kwargs):
+        self.term = Terminal(command, env={"SDL_VIDEODRIVER": "dummy"}, **kwargs)
+        self.addCleanup(self.term.close)
+        self.log = os.path.join(self.term.dir, "ipi.dat")
+        return self.term
+
+    def test_ctrl_c_in_the_terminal_breaks_when_the_input_is_not_the_terminal(self):
+        t = self.start(program("pi_montecarlo"), stdin_from="/dev/null")
+        wait_for_size(self.log)
+        t.send(CTRL_C)
+        self.assertEqual(t.exit_code(), 255)
+        self.assertIn("^C", t.screen())
+        self.assertTrue(t.modes_restored())
+
+    def test_a_background_job_leaves_the_terminal_alone_and_never_stops(self):
+        # With tostop even a write to the terminal would stop a background job.
+        t = self.start(f"stty tostop; {program('pi_montecarlo')} &", interactive=True)
+        wait_for_size(self.log)
+        t.wait_for_prompt()
+        process = Process(t.program_pid("pi_montecarlo"))
+        self.assertNotEqual(process.look()[0], "T")
+        modes_while_it_runs = t.terminal_modes()
+        wait_for_size(self.log, file_size(self.log) + 2 * 51)  # it samples on
+        # The break key, by signal: "^C" and 255, without a stop.
+        t.type("kill -INT %1; wait %1; echo $? > exit.code")
+        t.send(ENTER)
+        self.assertEqual(t.exit_code(), 255)
+        t.wait_for_prompt()
+        self.assertEqual(t.terminal_modes(), modes_while_it_runs)  # the shell's own, as at every prompt
+
 
 if __name__ == "__main__":
     unittest.main()

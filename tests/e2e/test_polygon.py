@@ -5,8 +5,9 @@ import struct
 import tempfile
 import unittest
 
-from common import CTRL_C, CTRL_Z, ENTER, ESC, F1, LEFT, RUNTIME_ERROR, SPACE, letter
+from common import CTRL_BACKSLASH, CTRL_C, CTRL_Z, ENTER, ESC, F1, LEFT, RUNTIME_ERROR, SPACE, letter
 from terminal import Terminal, program, run_piped
+from waiting import Process
 
 HEADER = [
     " KLAWISZ SPACE PODWAJA LICZBE BOKOW WIELOKATA.",
@@ -144,6 +145,35 @@ class PolygonInATerminal(unittest.TestCase):
         self.assertEqual(screen[:6], HEADER + ["", row(1), row(2)])
         self.step(3)
         t.wait_for_bells(3)
+        t.send(ESC)
+        self.assertEqual(t.exit_code(), 0)
+        self.assertTrue(t.modes_restored())
+
+    def test_ctrl_z_and_ctrl_backslash_are_ignored_keys_where_it_cannot_be_suspended(self):
+        # The shell of the terminal runs it without job control: nothing could
+        # continue it after a stop.
+        t = self.start()
+        t.wait_for_row(5, row(1))
+        t.wait_for_bells(1)
+        for bells, key in enumerate((CTRL_Z, CTRL_BACKSLASH), 2):
+            t.send(key)
+            t.wait_for_bells(bells)
+            self.assertEqual(t.row(6), "", key)
+        self.step(2)
+        t.send(ESC)
+        self.assertEqual(t.exit_code(), 0)
+        self.assertTrue(t.modes_restored())
+
+    def test_a_stop_it_cannot_follow_leaves_it_in_its_modes_with_its_screen(self):
+        t = self.start()
+        t.wait_for_row(5, row(1))
+        process = Process(t.program_pid("pi_polygon"))
+        program_modes = t.terminal_modes()
+        os.kill(process.pid, signal.SIGTSTP)
+        process.wait_until_signals_taken()
+        t.wait_for(lambda s: s[:5] == HEADER + ["", row(1)] and t.terminal_modes() == program_modes,
+                   what="its modes and its screen")
+        self.step(2)
         t.send(ESC)
         self.assertEqual(t.exit_code(), 0)
         self.assertTrue(t.modes_restored())

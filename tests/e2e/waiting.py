@@ -73,6 +73,19 @@ class Process:
     def alive(self):
         return self.look() is not None
 
+    def wait_until_signals_taken(self, timeout=DEADLINE):
+        """Waits until the process has taken every signal sent to it (a signal it ignores is dropped at once),
+        or has ended."""
+        def pending():
+            try:
+                with open(f"/proc/{self.pid}/status") as f:
+                    fields = dict(line.split(":", 1) for line in f if ":" in line)
+            except (FileNotFoundError, ProcessLookupError):
+                return 0
+            return int(fields["SigPnd"], 16) | int(fields["ShdPnd"], 16)
+
+        wait_until(lambda: pending() == 0, timeout, f"process {self.pid} to take its signals")
+
     def cpu_seconds(self):
         look = self.look()
         assert look is not None, f"process {self.pid} has ended"
