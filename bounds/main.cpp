@@ -103,9 +103,10 @@ int main(int argc, char** argv) {
     return 255;
   }
   const Settings settings = read_options(argc, argv);
+  // The break key is watched before the printer is opened.
+  start_program(posix_terminal());
   OutputFile printer;
   const int printer_error = settings.printer_copy ? open_output_file(printer, settings.printer_path.c_str()) : 0;
-  start_program(posix_terminal());
 
   clear_screen();
   if (printer_error != 0) raise_runtime_error(printer_error);

@@ -6,13 +6,18 @@
 
 struct OutputFile {
   int fd = -1;  // the system's handle; -1 while closed
+  bool regular = false;      // a regular file, as opposed to a device or a FIFO
+  long long size = 0;        // what a regular file holds
+  long long whole_size = 0;  // and of that, up to the end of its last line
 };
 
-// Opens `path` for writing, created if missing; a regular file is emptied
-// and a terminal device is put into raw mode, so that bytes pass unchanged.
-// Returns 0, or the error code the run-time error reports: 2 file not found,
-// 3 path not found, 4 too many open files, 5 access denied; any other
-// failure as the system numbers it.
+// Opens `path` for writing, created if missing, without waiting for a device
+// or a FIFO that is not ready; a regular file is emptied and a terminal
+// device is put into raw mode, so that bytes pass unchanged.  Returns 0, or
+// the error code the run-time error reports: 2 file not found, 3 path not
+// found, 4 too many open files, 5 access denied, 152 not ready (a FIFO
+// without a reader, a device that is not there); any other failure as the
+// system numbers it.
 int open_output_file(OutputFile& file, const char* path);
 
 // Why a write could not be completed; 0 when it was.
@@ -24,7 +29,9 @@ enum WriteFailure : int {
   write_failed,        // anything else
 };
 
-// Writes all of `bytes`.
+// Writes all of `bytes`.  When a regular file takes only part of them (disk
+// full, size limit), it is cut back to its last line end (LF), so that it
+// never ends in a torn line.
 WriteFailure write_output(OutputFile& file, std::string_view bytes);
 
 void close_output_file(OutputFile& file);

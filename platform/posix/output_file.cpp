@@ -6,6 +6,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 
@@ -22,6 +23,10 @@ int open_error_code(int system_error) {
     case EPERM:
     case EROFS:
     case EISDIR: return 5;
+    case ENXIO:  // a FIFO without a reader, a device that is not there
+    case ENODEV:
+    case EBUSY:
+    case EAGAIN: return 152;  // not ready, as the printer's status says after a write
     default: return system_error;
   }
 }
@@ -43,16 +48,20 @@ WriteFailure write_failure_of(int system_error) {
 }
 
 int open_output_file(OutputFile& file, const char* path) {
-  int fd = ::open(path, O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY, 0644);
+  // Without O_NONBLOCK the open of a FIFO waits for a reader, and that of a
+  // device may wait for it to come on line.
+  int fd = ::open(path, O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0644);
   if (fd < 0) return open_error_code(errno);
   struct stat info;
-  if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
-    if (ftruncate(fd, 0) != 0) {
-      int error = errno;
-      ::close(fd);
-      return open_error_code(error);
-    }
+  file.regular = fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+  file.size = file.whole_size = 0;
+  if (file.regular && ftruncate(fd, 0) != 0) {
+    int error = errno;
+    ::close(fd);
+    return open_error_code(error);
   }
+  // Written with waits, as a printer is.
+  if (const int flags = fcntl(fd, F_GETFL); flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
   if (isatty(fd)) {
     termios modes;
     if (tcgetattr(fd, &modes) == 0) {
@@ -64,6 +73,27 @@ int open_output_file(OutputFile& file, const char* path) {
   return 0;
 }
 
+namespace {
+
+// Counts what a regular file took; when it took only part, cuts it back to
+// its last line end.
+void keep_whole_lines(OutputFile& file, std::string_view bytes, bool failed) {
+  auto written = static_cast<long long>(bytes.size());
+  if (failed) {
+    const off_t at = lseek(file.fd, 0, SEEK_CUR);
+    written = at < file.size ? 0 : std::min(written, static_cast<long long>(at) - file.size);
+  }
+  const std::size_t line_end = bytes.substr(0, static_cast<std::size_t>(written)).rfind('\n');
+  if (line_end != std::string_view::npos) file.whole_size = file.size + static_cast<long long>(line_end) + 1;
+  file.size += written;
+  if (failed && ftruncate(file.fd, file.whole_size) == 0) {
+    file.size = file.whole_size;
+    lseek(file.fd, file.size, SEEK_SET);
+  }
+}
+
+}  // namespace
+
 // A device that went away (SIGPIPE) or a file at its size limit (SIGXFSZ)
 // is a failed write the caller reports, not a silent end of the program.
 WriteFailure write_output(OutputFile& file, std::string_view bytes) {
@@ -73,6 +103,7 @@ WriteFailure write_output(OutputFile& file, std::string_view bytes) {
   sigaddset(&quiet, SIGXFSZ);
   pthread_sigmask(SIG_BLOCK, &quiet, &saved);
   const int error = write_all(file.fd, bytes.data(), bytes.size());
+  if (file.regular) keep_whole_lines(file, bytes, error != 0);
   sigset_t pending;
   const timespec no_wait{0, 0};
   while (sigpending(&pending) == 0 && (sigismember(&pending, SIGPIPE) || sigismember(&pending, SIGXFSZ))) {
@@ -85,4 +116,5 @@ WriteFailure write_output(OutputFile& file, std::string_view bytes) {
 void close_output_file(OutputFile& file) {
   if (file.fd >= 0) ::close(file.fd);
   file.fd = -1;
+  file.regular = false;
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -26,7 +27,9 @@ TEST(FileErrors, AFailedOpenAsTheProgramsReportIt) {
   const Case cases[] = {
       {ENOENT, 2},  {ENOTDIR, 3}, {EMFILE, 4}, {ENFILE, 4}, {EACCES, 5},
       {EPERM, 5},   {EROFS, 5},   {EISDIR, 5}, {ENOSPC, ENOSPC}, {ELOOP, ELOOP},
-      {ENAMETOOLONG, ENAMETOOLONG}, {ETXTBSY, ETXTBSY}, {ENXIO, ENXIO},
+      {ENAMETOOLONG, ENAMETOOLONG}, {ETXTBSY, ETXTBSY},
+      // A FIFO without a reader, a device that is not there: not ready.
+      {ENXIO, 152}, {ENODEV, 152}, {EBUSY, 152}, {EAGAIN, 152},
   };
   for (const Case& c : cases) EXPECT_EQ(open_error_code(c.system_error), c.code) << "errno " << c.system_error;
 }
@@ -77,6 +80,56 @@ TEST(OutputFiles, OpeningWhatCannotBeWritten) {
   ASSERT_NE(in, nullptr);
   EXPECT_EQ(std::fread(text, 1, sizeof text, in), 3u) << "a file is emptied when opened";
   std::fclose(in);
+  std::remove(name.c_str());
+  rmdir(dir.c_str());
+}
+
+TEST(OutputFiles, AFifoWithoutAReaderIsNotReadyAtOnce) {
+  const std::string dir = scratch_directory();
+  ASSERT_FALSE(dir.empty());
+  const std::string name = dir + "/printer";
+  ASSERT_EQ(mkfifo(name.c_str(), 0600), 0);
+  OutputFile file;
+  EXPECT_EQ(open_output_file(file, name.c_str()), 152);
+  EXPECT_EQ(file.fd, -1);
+  std::remove(name.c_str());
+  rmdir(dir.c_str());
+}
+
+// A regular file that takes only part of a write keeps its whole lines only.
+TEST(OutputFiles, AFileAtItsSizeLimitIsCutBackToItsLastLine) {
+  struct Case {
+    rlim_t limit;
+    const char* first;
+    const char* second;  // runs into the limit
+    const char* kept;
+  };
+  const Case cases[] = {
+      {10, "line 1\r\n", "line 2\r\n", "line 1\r\n"},
+      {20, "", "aaaa\r\nbbbb\r\ncccc\r\ndddd\r\n", "aaaa\r\nbbbb\r\ncccc\r\n"},
+      {4, "", "no line end at all", ""},
+      {12, "abc", "de\r\nfghij\r\n", "abcde\r\n"},
+  };
+  const std::string dir = scratch_directory();
+  ASSERT_FALSE(dir.empty());
+  const std::string name = dir + "/limited";
+  for (const Case& c : cases) {
+    const ChildResult result = run_in_child([&name, &c] {
+      rlimit limit{c.limit, c.limit};
+      if (setrlimit(RLIMIT_FSIZE, &limit) != 0) std::_Exit(90);
+      OutputFile file;
+      if (open_output_file(file, name.c_str()) != 0) std::_Exit(92);
+      if (write_output(file, c.first) != write_done) std::_Exit(93);
+      std::_Exit(write_output(file, c.second) == write_no_room ? 0 : 91);
+    });
+    EXPECT_EQ(result.exit_code, 0) << c.second;
+    FILE* in = std::fopen(name.c_str(), "rb");
+    ASSERT_NE(in, nullptr);
+    char text[64] = {};
+    const std::size_t length = std::fread(text, 1, sizeof text, in);
+    std::fclose(in);
+    EXPECT_EQ(std::string(text, length), c.kept) << c.second;
+  }
   std::remove(name.c_str());
   rmdir(dir.c_str());
 }
