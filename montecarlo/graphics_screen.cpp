@@ -26,7 +26,6 @@ struct Screen {
   bool stale = true;  // the frame may differ from what the window shows
   std::int64_t next_present_ns = 0;
   std::int64_t next_input_check_ns = 0;
-  bool terminal_keys = false;
   WindowKeys keys;  // from the window and the terminal, in the order they came
   std::uint32_t palette[16];
 };
@@ -66,11 +65,11 @@ void gather_input() {
     WindowEvent event;
     while (screen.window->next_event(event, 0)) handle(event);
   }
-  if (screen.terminal_keys) {
-    while (::key_pressed()) {
-      const std::uint8_t code = ::read_key();
-      queue_push(screen.keys.keys, Key{code, code == key_code::none ? ::read_key() : std::uint8_t{0}});
-    }
+  // Keys from the terminal when the console reads it; and the console's
+  // look takes a break request whatever the keys come from.
+  while (::key_pressed()) {
+    const std::uint8_t code = ::read_key();
+    queue_push(screen.keys.keys, Key{code, code == key_code::none ? ::read_key() : std::uint8_t{0}});
   }
 }
 
@@ -83,7 +82,6 @@ void present() {
 
 bool open_graphics(Window& window) {
   frame_clear(frame, black);
-  screen.terminal_keys = keys_from_terminal();
   if (!window.open(window_title, frame_width, frame_height)) return false;
   screen.window = &window;
   screen.present_interval_ns = window.refresh_interval_ns();

@@ -24,7 +24,7 @@ void save_run_log() { save_log(run_log); }
 }  // namespace
 
 int main() {
-  start_program(posix_terminal());
+  start_program(posix_terminal(TerminalUse::keys_beside_a_window));
   seed_from_clock(model);
   if (const int error = open_log(run_log, log_name); error != 0) raise_runtime_error(error);
   add_end_action(save_run_log);

@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <clocale>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -24,7 +25,9 @@ namespace {
 
 struct State {
   bool open = false;
+  TerminalUse use = TerminalUse::screen;
   int mode_fd = -1;  // the terminal whose modes are changed, or -1
+  volatile std::sig_atomic_t foreground = 1;  // the process group is the terminal's foreground job
   termios saved_modes{};
   termios program_modes{};
   int wake_pipe[2] = {-1, -1};
@@ -49,10 +52,26 @@ void wake() {
   }
 }
 
+bool owns_terminal(int fd) { return tcgetpgrp(fd) == getpgrp(); }
+
+// A window program touches the terminal only as its foreground job; a text
+// program always does, and is stopped until it is brought to the foreground.
+bool uses_terminal_now() { return state.use == TerminalUse::screen || state.foreground; }
+
 void restore_modes_now() {
   if (!state.open) return;
   write_all(STDOUT_FILENO, restore_text, restore_length);
-  if (state.mode_fd >= 0) tcsetattr(state.mode_fd, TCSANOW, &state.saved_modes);
+  if (state.mode_fd >= 0 && uses_terminal_now()) tcsetattr(state.mode_fd, TCSANOW, &state.saved_modes);
+}
+
+// Going on after a stop, or after a stop that did not happen: the program's
+// modes again, and the screen redrawn.
+void set_program_modes_again() {
+  if (!state.open) return;
+  if (state.mode_fd >= 0) state.foreground = owns_terminal(state.mode_fd);
+  if (state.mode_fd >= 0 && uses_terminal_now()) tcsetattr(state.mode_fd, TCSANOW, &state.program_modes);
+  resumed = 1;
+  wake();
 }
 
 // ---- signals -------------------------------------------------------------
@@ -78,7 +97,9 @@ void on_suspend(int) {
   sigaddset(&set, SIGTSTP);
   sigprocmask(SIG_UNBLOCK, &set, nullptr);
   raise(SIGTSTP);
-  // Continued: on_continue has set the terminal up again.
+  // Continued, or not stopped at all: the system drops the stop signals of
+  // a process group that no shell in its session could continue.
+  set_program_modes_again();
   struct sigaction action{};
   action.sa_handler = on_suspend;
   sigemptyset(&action.sa_mask);
@@ -88,9 +109,7 @@ void on_suspend(int) {
 
 void on_continue(int) {
   int saved_errno = errno;
-  if (state.open && state.mode_fd >= 0) tcsetattr(state.mode_fd, TCSANOW, &state.program_modes);
-  resumed = 1;
-  wake();
+  set_program_modes_again();
   errno = saved_errno;
 }
 
@@ -104,21 +123,69 @@ void on_fatal_signal(int sig) {
   raise(sig);
 }
 
-void install(int sig, void (*handler)(int), bool keep_previous) {
+bool ignored(int sig) {
+  struct sigaction current{};
+  return sigaction(sig, nullptr, &current) == 0 && current.sa_handler == SIG_IGN;
+}
+
+void install(int sig, void (*handler)(int)) {
   struct sigaction action{};
   action.sa_handler = handler;
   sigemptyset(&action.sa_mask);
-  sigaction(sig, &action, keep_previous ? &previous_actions[sig] : nullptr);
+  sigaction(sig, &action, &previous_actions[sig]);
 }
 
+// A signal ignored when the program starts stays ignored (nohup, a
+// background job of a shell without job control).
 void install_signal_handlers() {
-  install(SIGINT, on_break, false);
-  install(SIGWINCH, on_size_change, false);
-  install(SIGTSTP, on_suspend, false);
-  install(SIGCONT, on_continue, false);
+  if (!ignored(SIGINT)) install(SIGINT, on_break);
+  if (!ignored(SIGTSTP)) install(SIGTSTP, on_suspend);
+  install(SIGWINCH, on_size_change);
+  install(SIGCONT, on_continue);
   for (int sig : {SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGBUS, SIGILL, SIGABRT, SIGFPE}) {
-    install(sig, on_fatal_signal, true);
+    if (!ignored(sig)) install(sig, on_fatal_signal);
   }
+  if (state.use == TerminalUse::keys_beside_a_window) {
+    // Neither a write nor a read of the terminal ever stops it.
+    std::signal(SIGTTOU, SIG_IGN);
+    std::signal(SIGTTIN, SIG_IGN);
+  }
+}
+
+// The parent of a process, from /proc; -1 when it cannot be read.
+pid_t parent_of(pid_t pid) {
+  if (pid == getpid()) return getppid();
+  char path[32];
+  std::snprintf(path, sizeof path, "/proc/%d/stat", static_cast<int>(pid));
+  std::FILE* file = std::fopen(path, "r");
+  if (file == nullptr) return -1;
+  char text[512];
+  const std::size_t length = std::fread(text, 1, sizeof text - 1, file);
+  std::fclose(file);
+  text[length] = '\0';
+  const char* after_name = std::strrchr(text, ')');  // the name may hold blanks and parentheses
+  int parent = -1;
+  if (after_name == nullptr || std::sscanf(after_name + 1, " %*c %d", &parent) != 1) return -1;
+  return parent;
+}
+
+// Whether a stop could ever be continued: the first ancestor outside the
+// process group is in the same session, a shell with job control.  A
+// program that is the terminal's own command (tmux new-session, xterm -e, a
+// desktop launcher), or that a shell without job control runs there, has
+// no such parent: the system drops its stop signals.
+bool can_be_stopped() {
+  if (ignored(SIGTSTP)) return false;
+  const pid_t group = getpgrp();
+  const pid_t session = getsid(0);
+  pid_t pid = getpid();
+  for (int depth = 0; depth < 64; ++depth) {
+    const pid_t parent = parent_of(pid);
+    if (parent <= 0) return false;
+    if (getpgid(parent) != group) return getsid(parent) == session;
+    pid = parent;
+  }
+  return false;
 }
 
 bool take(volatile std::sig_atomic_t& flag) {
@@ -138,10 +205,10 @@ class PosixTerminal final : public Terminal {
   TerminalSetup open() override {
     TerminalSetup setup;
     state.open = true;
-    setup.output_is_terminal = isatty(STDOUT_FILENO) == 1;
-    setup.input_is_terminal = isatty(STDIN_FILENO) == 1;
     const char* term = std::getenv("TERM");
-    if (term != nullptr && std::strcmp(term, "dumb") == 0) setup.output_is_terminal = false;
+    const bool output_terminal = isatty(STDOUT_FILENO) == 1 && (term == nullptr || std::strcmp(term, "dumb") != 0);
+    setup.output_is_terminal = output_terminal && state.use == TerminalUse::screen;
+    setup.input_is_terminal = isatty(STDIN_FILENO) == 1;
 
     std::setlocale(LC_CTYPE, "");
     setup.utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
@@ -151,15 +218,19 @@ class PosixTerminal final : public Terminal {
     if (pipe2(state.wake_pipe, O_NONBLOCK | O_CLOEXEC) != 0) state.wake_pipe[0] = state.wake_pipe[1] = -1;
 
     // Keys come one at a time, unechoed, with Ctrl-S and Ctrl-Q for the line
-    // editor; Ctrl-C and Ctrl-Z keep their signals.
-    state.mode_fd = setup.input_is_terminal ? STDIN_FILENO : setup.output_is_terminal ? STDOUT_FILENO : -1;
+    // editor and Ctrl-\ as a key; Ctrl-C keeps its signal, and so does Ctrl-Z
+    // where a stop can be continued (elsewhere it is a key too).
+    state.mode_fd = setup.input_is_terminal ? STDIN_FILENO : output_terminal ? STDOUT_FILENO : -1;
     if (state.mode_fd >= 0 && tcgetattr(state.mode_fd, &state.saved_modes) == 0) {
+      state.foreground = owns_terminal(state.mode_fd);
       state.program_modes = state.saved_modes;
       state.program_modes.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | IEXTEN);
       state.program_modes.c_iflag &= ~static_cast<tcflag_t>(IXON | ICRNL | INLCR | IGNCR | ISTRIP);
       state.program_modes.c_cc[VMIN] = 1;
       state.program_modes.c_cc[VTIME] = 0;
-      tcsetattr(state.mode_fd, TCSANOW, &state.program_modes);
+      state.program_modes.c_cc[VQUIT] = _POSIX_VDISABLE;
+      if (!can_be_stopped()) state.program_modes.c_cc[VSUSP] = _POSIX_VDISABLE;
+      if (uses_terminal_now()) tcsetattr(state.mode_fd, TCSANOW, &state.program_modes);
     } else {
       state.mode_fd = -1;
     }
@@ -169,7 +240,7 @@ class PosixTerminal final : public Terminal {
 
   void close() override {
     if (!state.open) return;
-    if (state.mode_fd >= 0) tcsetattr(state.mode_fd, TCSADRAIN, &state.saved_modes);
+    if (state.mode_fd >= 0 && uses_terminal_now()) tcsetattr(state.mode_fd, TCSADRAIN, &state.saved_modes);
     state.open = false;
   }
 
@@ -184,7 +255,10 @@ class PosixTerminal final : public Terminal {
   }
 
   int read_input(std::uint8_t* buffer, int capacity, int timeout_ms) override {
-    pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {state.wake_pipe[0], POLLIN, 0}};
+    // A window program in the background does not read the terminal: only
+    // an event ends the wait.
+    const bool from_stdin = !(isatty(STDIN_FILENO) == 1 && !uses_terminal_now());
+    pollfd fds[2] = {{from_stdin ? STDIN_FILENO : -1, POLLIN, 0}, {state.wake_pipe[0], POLLIN, 0}};
     const int ready = ::poll(fds, 2, timeout_ms);
     if (ready < 0) return errno == EINTR ? 0 : input_ended;
     if (ready > 0 && (fds[1].revents & POLLIN)) drain_wake_pipe();
@@ -194,7 +268,9 @@ class PosixTerminal final : public Terminal {
     return n == 0 || (errno != EINTR && errno != EAGAIN) ? input_ended : 0;
   }
 
-  void discard_input() override { tcflush(STDIN_FILENO, TCIFLUSH); }
+  void discard_input() override {
+    if (uses_terminal_now()) tcflush(STDIN_FILENO, TCIFLUSH);
+  }
 
   TerminalEvents take_events() override {
     TerminalEvents events;
@@ -222,7 +298,8 @@ class PosixTerminal final : public Terminal {
 
 }  // namespace
 
-Terminal& posix_terminal() {
+Terminal& posix_terminal(TerminalUse use) {
   static PosixTerminal terminal;
+  state.use = use;
   return terminal;
 }
