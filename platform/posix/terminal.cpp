@@ -26,6 +26,7 @@ namespace {
 struct State {
   bool open = false;
   TerminalUse use = TerminalUse::screen;
+  bool input_is_terminal = false;
   int mode_fd = -1;  // the terminal whose modes are changed, or -1
   volatile std::sig_atomic_t foreground = 1;  // the process group is the terminal's foreground job
   termios saved_modes{};
@@ -62,6 +63,16 @@ void restore_modes_now() {
   if (!state.open) return;
   write_all(STDOUT_FILENO, restore_text, restore_length);
   if (state.mode_fd >= 0 && uses_terminal_now()) tcsetattr(state.mode_fd, TCSANOW, &state.saved_modes);
+}
+
+// A shell brings a running background job to the foreground without a
+// signal: a window program looks whenever it looks for keys, and takes the
+// terminal with its modes from then on.
+void follow_foreground() {
+  if (state.use == TerminalUse::screen || state.mode_fd < 0 || state.foreground) return;
+  if (!owns_terminal(state.mode_fd)) return;
+  state.foreground = 1;
+  tcsetattr(state.mode_fd, TCSANOW, &state.program_modes);
 }
 
 // Going on after a stop, or after a stop that did not happen: the program's
@@ -208,7 +219,7 @@ class PosixTerminal final : public Terminal {
     const char* term = std::getenv("TERM");
     const bool output_terminal = isatty(STDOUT_FILENO) == 1 && (term == nullptr || std::strcmp(term, "dumb") != 0);
     setup.output_is_terminal = output_terminal && state.use == TerminalUse::screen;
-    setup.input_is_terminal = isatty(STDIN_FILENO) == 1;
+    setup.input_is_terminal = state.input_is_terminal = isatty(STDIN_FILENO) == 1;
 
     std::setlocale(LC_CTYPE, "");
     setup.utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
@@ -257,7 +268,8 @@ class PosixTerminal final : public Terminal {
   int read_input(std::uint8_t* buffer, int capacity, int timeout_ms) override {
     // A window program in the background does not read the terminal: only
     // an event ends the wait.
-    const bool from_stdin = !(isatty(STDIN_FILENO) == 1 && !uses_terminal_now());
+    follow_foreground();
+    const bool from_stdin = !state.input_is_terminal || uses_terminal_now();
     pollfd fds[2] = {{from_stdin ? STDIN_FILENO : -1, POLLIN, 0}, {state.wake_pipe[0], POLLIN, 0}};
     const int ready = ::poll(fds, 2, timeout_ms);
     if (ready < 0) return errno == EINTR ? 0 : input_ended;

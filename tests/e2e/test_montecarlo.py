@@ -7,7 +7,7 @@ import subprocess
 import tempfile
 import unittest
 
-from common import CTRL_C, ENTER, ESC, LEFT, RUNTIME_ERROR_LINE, SPACE, letter
+from common import CTRL_C, CTRL_Z, ENTER, ESC, LEFT, RUNTIME_ERROR_LINE, SPACE, letter
 from terminal import Terminal, base_env, program
 from waiting import Process, file_size, wait_for_size, wait_until
 from xserver import XServer
@@ -236,6 +236,11 @@ class MonteCarloAsAJobOfItsTerminal(unittest.TestCase):
         self.log = os.path.join(self.term.dir, "ipi.dat")
         return self.term
 
+    def terminal_settings(self):
+        """The terminal's modes as stty describes them in words."""
+        return subprocess.run(["stty", "-a", "-F", self.term.value("pane_tty")], capture_output=True,
+                              text=True).stdout
+
     def test_ctrl_c_in_the_terminal_breaks_when_the_input_is_not_the_terminal(self):
         t = self.start(program("pi_montecarlo"), stdin_from="/dev/null")
         wait_for_size(self.log)
@@ -259,6 +264,29 @@ class MonteCarloAsAJobOfItsTerminal(unittest.TestCase):
         self.assertEqual(t.exit_code(), 255)
         t.wait_for_prompt()
         self.assertEqual(t.terminal_modes(), modes_while_it_runs)  # the shell's own, as at every prompt
+
+    def test_suspended_sent_to_the_background_and_back_it_takes_the_terminal_keys_again(self):
+        t = self.start(program("pi_montecarlo"), interactive=True)
+        wait_for_size(self.log)
+        t.send(CTRL_Z)
+        t.wait_for_text("Stopped")
+        t.wait_for_prompt()
+        shell_modes = t.terminal_modes()
+        t.type("bg")
+        t.send(ENTER)
+        t.wait_for_prompt()
+        wait_for_size(self.log, file_size(self.log) + 2 * 51)  # it samples on in the background
+        self.assertEqual(t.terminal_modes(), shell_modes)
+        # A running job comes back without a signal.
+        t.type("fg; echo $? > exit.code; stty -g > modes.after")
+        t.send(ENTER)
+        t.wait_for(lambda s: "-icanon" in self.terminal_settings(), what="the program's modes: keys one at a time")
+        t.send(SPACE)
+        process = Process(t.program_pid("pi_montecarlo"))
+        process.wait_until_idle(observe=lambda: file_size(self.log), what="the sampling to stop")
+        t.send(letter("x"))
+        self.assertEqual(t.exit_code(), 0)
+        self.assertTrue(t.modes_restored())
 
 
 if __name__ == "__main__":
