@@ -7,7 +7,6 @@ namespace {
 
 void BM_ComputeEstimates32767(benchmark::State& state) {
   const bool use_moeller = state.range(0) != 0;
-  set_floating_point_settings();
   Quadrature q{};
   for (auto _ : state) {
     compute_estimates(q, 32767, true, use_moeller);

@@ -2,7 +2,9 @@
 
 namespace {
 
-const Extended80 half{0.5L}, one{1.0L}, two{2.0L};
+// 0.5, 1 and 2: 2^-1 from its bits, the others from integers.
+constexpr Extended80 half = extended_from_bits(0x8000000000000000, 0x3FFE);
+constexpr Extended80 one = to_extended(1), two = to_extended(2);
 
 }  // namespace
 

@@ -254,7 +254,6 @@ void close_console() {
 }
 
 void start_program(Terminal& terminal, Speaker* speaker) {
-  set_floating_point_settings();
   open_console(terminal, speaker);
 }
 

@@ -22,27 +22,50 @@ constexpr struct {
     {0xC46052028A20979B, 0x7525},  // 10^4096
 };
 
-long double power_of_ten_entry(int i) {
-  return extended_from_bits(power_table[i].significand, power_table[i].exponent).value;
+Extended80 power_of_ten_entry(int i) {
+  return extended_from_bits(power_table[i].significand, power_table[i].exponent);
+}
+
+// The formatter computes with every fault off: the faults are ignored.
+Extended80 times(Extended80 a, Extended80 b) {
+  unsigned ignored = 0;
+  return extended_multiply(a, b, ignored);
+}
+
+Extended80 divided(Extended80 a, Extended80 b) {
+  unsigned ignored = 0;
+  return extended_divide(a, b, ignored);
+}
+
+Extended80 rounded_to_integer(Extended80 a) {
+  unsigned ignored = 0;
+  return extended_round_to_integer(a, ignored);
+}
+
+// An integral value from 0 to 2^64 - 1 as an integer.
+std::uint64_t integer_value(Extended80 v) {
+  const int e = (v.sign_exponent & 0x7FFF) - 16383;
+  if (v.significand == 0 || e < 0 || e > 63) return 0;
+  return v.significand >> (63 - e);
 }
 
 // a * 10^n, rounded to Extended80 the way the digit algorithm fixes it.
-long double scale_by_power_of_ten(long double a, int n) {
+Extended80 scale_by_power_of_ten(Extended80 a, int n) {
   if (n > 4096) {
-    a *= power_of_ten_entry(9);
+    a = times(a, power_of_ten_entry(9));
     n -= 4096;
   } else if (n < -4096) {
-    a /= power_of_ten_entry(9);
+    a = divided(a, power_of_ten_entry(9));
     n += 4096;
   }
   int magnitude = n < 0 ? -n : n;
-  static constexpr long double small_powers[8] = {1e0L, 1e1L, 1e2L, 1e3L, 1e4L, 1e5L, 1e6L, 1e7L};
-  long double factor = small_powers[magnitude % 8];
+  static constexpr std::int32_t small_powers[8] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
+  Extended80 factor = to_extended(small_powers[magnitude % 8]);
   int bits = magnitude / 8;
   for (int i = 0; i < 10; ++i) {
-    if (bits & (1 << i)) factor *= power_of_ten_entry(i);
+    if (bits & (1 << i)) factor = times(factor, power_of_ten_entry(i));
   }
-  return n >= 0 ? a * factor : a / factor;
+  return n >= 0 ? times(a, factor) : divided(a, factor);
 }
 
 // The unbiased binary exponent of a positive finite value.
@@ -70,10 +93,9 @@ std::int16_t scientific_digit_parameter(std::int16_t width) {
 }
 
 NumberText real_to_text(Extended80 x, std::int16_t p) {
-  QuietFloatingPoint quiet;
   Text text;
   p = std::clamp<std::int16_t>(p, -18, 18);
-  const bool negative = x.value < 0.0L;
+  const bool negative = x < Extended80{};  // not for -0
   const ExtendedBits bits = extended_bits(x);
 
   if ((bits.sign_exponent & 0x7FFF) == 0x7FFF) {
@@ -90,16 +112,17 @@ NumberText real_to_text(Extended80 x, std::int16_t p) {
   char digits[18];
   int digit_count = 0;
   int exponent = 0;
-  if (x.value != 0.0L) {
-    long double a = __builtin_fabsl(x.value);
+  if (x != Extended80{}) {
+    const Extended80 a = absolute(x);
     std::int32_t product = binary_exponent(bits) * 19728;
     exponent = product >> 16;
-    long double v = __builtin_rintl(scale_by_power_of_ten(a, 17 - exponent));
-    if (v >= 1e18L) {
-      v = v / 10.0L;
+    Extended80 v = rounded_to_integer(scale_by_power_of_ten(a, 17 - exponent));
+    constexpr Extended80 ten_to_18 = to_extended(std::int64_t{1000000000000000000});
+    if (v >= ten_to_18) {
+      v = divided(v, to_extended(10));
       exponent += 1;
     }
-    auto n = static_cast<std::uint64_t>(__builtin_rintl(v));
+    std::uint64_t n = integer_value(rounded_to_integer(v));
     for (int i = 17; i >= 0; --i) {
       digits[i] = static_cast<char>('0' + n % 10);
       n /= 10;

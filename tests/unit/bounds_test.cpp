@@ -5,6 +5,7 @@
 #include "bounds/bounds.hpp"
 #include "bounds/printer.hpp"
 #include "bounds/screen.hpp"
+#include "extended_values.hpp"
 #include "foundation/number_text.hpp"
 
 namespace {
@@ -23,7 +24,7 @@ Step at_step(char variant, int k) {
 
 std::string bound(Extended80 x) { return real_field(x, 23); }
 std::string difference(Real48 x) { return real_field(real48_to_extended(x), 10); }
-long double value(Real48 x) { return real48_to_extended(x).value; }
+Extended80 value(Real48 x) { return real48_to_extended(x); }
 
 TEST(Bounds, TheFirstTwoStepsInEveryVariant) {
   for (char variant : {'A', 'B', 'C'}) {
@@ -31,7 +32,7 @@ TEST(Bounds, TheFirstTwoStepsInEveryVariant) {
     const BoundsRowText first = bounds_row_text(one.state, one.row);
     EXPECT_EQ(first.first, "  1           4   2.82842712474619E+0000   4.00000000000000E+0000  1.2E+0000");
     EXPECT_EQ(first.second, "                 -3.1E-0001                8.6E-0001");
-    EXPECT_EQ(one.row.upper_bound.value, 4.0L);
+    EXPECT_EQ(one.row.upper_bound, to_extended(4));
     const BoundsRowText second = bounds_row_text(two.state, two.row);
     EXPECT_EQ(second.first, "  2           8   3.06146745892072E+0000   3.31370849898476E+0000  2.5E-0001");
     EXPECT_EQ(second.second, "                 -8.0E-0002                1.7E-0001");
@@ -68,8 +69,8 @@ TEST(Bounds, WhereTheErrorsFirstChangeSign) {
     BoundsState state = start_bounds(c.variant);
     for (int k = 1; k <= 29; ++k) {
       const BoundsRow row = evaluate_bounds(state);
-      if (first_lower == 0 && value(row.lower_error) >= 0) first_lower = k;
-      if (first_upper == 0 && value(row.upper_error) < 0) first_upper = k;
+      if (first_lower == 0 && value(row.lower_error) >= to_extended(0)) first_lower = k;
+      if (first_upper == 0 && value(row.upper_error) < to_extended(0)) first_upper = k;
       advance_bounds(state);
     }
     EXPECT_EQ(first_lower, c.lower_at_or_above_pi) << c.variant;
@@ -105,9 +106,9 @@ TEST(Bounds, Step29HasTheLargest32BitCountAndTheCountGoesOnIn64Bits) {
 
 TEST(Bounds, AnotherLetterKeepsSinAndCosSoTheBoundsDouble) {
   const Step one = at_step('X', 1), four = at_step('X', 4);
-  EXPECT_EQ(four.state.half_angle_sin.value, one.state.half_angle_sin.value);
-  EXPECT_EQ(four.row.lower_bound.value, 8 * one.row.lower_bound.value);
-  EXPECT_EQ(four.row.upper_bound.value, 32.0L);
+  EXPECT_EQ(four.state.half_angle_sin, one.state.half_angle_sin);
+  EXPECT_EQ(four.row.lower_bound, to_extended(8) * one.row.lower_bound);
+  EXPECT_EQ(four.row.upper_bound, to_extended(32));
 }
 
 TEST(BoundsScreen, TheHeaderOnTheScreenAndOnPaper) {

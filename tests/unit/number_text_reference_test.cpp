@@ -11,6 +11,7 @@
 #include <random>
 #include <set>
 
+#include "extended_values.hpp"
 #include "foundation/number_text.hpp"
 
 namespace {
@@ -144,11 +145,11 @@ struct Reference {
 };
 
 Reference reference(Extended80 x, int p) {
-  if (x.value == 0) {
+  if (x == Extended80{}) {
     std::string text = reference_text(false, true, {0, 0}, p);
     return {text, {text}};
   }
-  const bool negative = x.value < 0;
+  const bool negative = x < Extended80{};
   const Digits18 exact = exactly_rounded(exact_decimal(absolute(x)));
   Reference r{reference_text(negative, false, exact, p), {}};
   for (int delta = -2; delta <= 2; ++delta) {
@@ -178,8 +179,10 @@ std::vector<Sample> samples() {
     std::uint16_t sign = (random() & 1) ? 0x8000 : 0;
     values.push_back({extended_from_bits(significand, static_cast<std::uint16_t>(sign | exponent)), "Extended80"});
   }
-  for (long double v : {0.0L, 1.0L, 0.5L, 9.5L, 99.5L, 0.095L, 999999999999.5L, 1e17L, 1e18L - 1, 1e-17L}) {
-    values.push_back({Extended80{v}, "chosen"});
+  for (Extended80 v : {to_extended(0), to_extended(1), quotient(1, 2), quotient(19, 2), quotient(199, 2),
+                       quotient(95, 1000), quotient(1999999999999, 2), to_extended(ten_to(17)),
+                       to_extended(ten_to(18) - 1), quotient(1, ten_to(17))}) {
+    values.push_back({v, "chosen"});
   }
   return values;
 }
@@ -192,7 +195,7 @@ TEST(NumberTextReference, ScientificFormMatchesTheExactValueInEveryWidth) {
     const std::int16_t p = scientific_digit_parameter(width);
     const Reference r = reference(s.value, p);
     const std::string text(real_to_text(s.value, p).view());
-    EXPECT_TRUE(r.acceptable.count(text)) << s.kind << " " << static_cast<double>(s.value.value) << " width "
+    EXPECT_TRUE(r.acceptable.count(text)) << s.kind << " " << approximately(s.value) << " width "
                                           << width << ": " << text << " vs " << r.exact;
     exact += text == r.exact;
     ++total;
@@ -208,7 +211,7 @@ TEST(NumberTextReference, FixedFormMatchesTheExactValueForEveryDecimalCount) {
     const std::int16_t p = decimals > 18 ? 18 : decimals;
     const Reference r = reference(s.value, p);
     const std::string text(real_to_text(s.value, p).view());
-    EXPECT_TRUE(r.acceptable.count(text)) << s.kind << " " << static_cast<double>(s.value.value) << " decimals "
+    EXPECT_TRUE(r.acceptable.count(text)) << s.kind << " " << approximately(s.value) << " decimals "
                                           << decimals << ": " << text << " vs " << r.exact;
     exact += text == r.exact;
     ++total;

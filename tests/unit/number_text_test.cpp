@@ -2,10 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "extended_values.hpp"
 
 namespace {
-
-Extended80 x(long double v) { return Extended80{v}; }
 
 // A blank is written as '_' in the tables, so that it can be counted.
 std::string blanks_shown(std::string text) {
@@ -19,7 +18,7 @@ constexpr int scientific = -1;
 
 struct FieldCase {
   const char* value_name;
-  long double value;
+  Extended80 value;
   int width, decimals;
   const char* text;
 };
@@ -29,37 +28,37 @@ const Extended80 pi = pi_extended;
 TEST(NumberText, WritesTheFieldsOfTheTable) {
   const std::string ten_35 = "1" + std::string(35, '0') + ".00";
   const FieldCase cases[] = {
-      {"pi", pi.value, 23, scientific, "_3.14159265358979E+0000"},
-      {"pi", pi.value, 20, scientific, "_3.14159265359E+0000"},
-      {"pi", pi.value, 12, scientific, "_3.142E+0000"},
-      {"pi", pi.value, 10, scientific, "_3.1E+0000"},
-      {"pi", pi.value, 5, scientific, "_3.1E+0000"},
-      {"pi", pi.value, 0, scientific, "_3.1E+0000"},
-      {"pi", pi.value, 26, scientific, "_3.14159265358979324E+0000"},
-      {"pi", pi.value, 30, scientific, "_____3.14159265358979324E+0000"},
-      {"pi", pi.value, 0, 20, "3.141592653589793240"},
-      {"pi", pi.value, 0, 2, "3.14"},
-      {"pi", pi.value, 0, 0, "3"},
-      {"pi", pi.value, 25, 16, "_______3.1415926535897932"},
-      {"-2/3", -2.0L / 3.0L, 23, scientific, "-6.66666666666667E-0001"},
-      {"2/3", 2.0L / 3.0L, 12, scientific, "_6.667E-0001"},
-      {"0", 0.0L, 23, scientific, "_0.00000000000000E+0000"},
-      {"0", 0.0L, 0, 2, "0.00"},
-      {"-0.0005", -0.0005L, 0, 2, "-0.00"},
-      {"0.5", 0.5L, 0, 0, "1"},
-      {"0.4", 0.4L, 0, 0, "0"},
-      {"9.9999", 9.9999L, 10, scientific, "_1.0E+0001"},
-      {"9.96", 9.96L, 0, 1, "10.0"},
-      {"0.000123", 0.000123L, 0, 5, "0.00012"},
-      {"123.456", 123.456L, 12, scientific, "_1.235E+0002"},
-      {"-123.456", -123.456L, 0, 1, "-123.5"},
-      {"10^36", 1e36L, 0, 2, "_1.00000000000000000E+0036"},
-      {"10^35", 1e35L, 0, 2, ten_35.c_str()},
-      {"10^-10", 1e-10L, 12, scientific, "_1.000E-0010"},
-      {"-10^-7", -1e-7L, 12, scientific, "-1.000E-0007"},
+      {"pi", pi, 23, scientific, "_3.14159265358979E+0000"},
+      {"pi", pi, 20, scientific, "_3.14159265359E+0000"},
+      {"pi", pi, 12, scientific, "_3.142E+0000"},
+      {"pi", pi, 10, scientific, "_3.1E+0000"},
+      {"pi", pi, 5, scientific, "_3.1E+0000"},
+      {"pi", pi, 0, scientific, "_3.1E+0000"},
+      {"pi", pi, 26, scientific, "_3.14159265358979324E+0000"},
+      {"pi", pi, 30, scientific, "_____3.14159265358979324E+0000"},
+      {"pi", pi, 0, 20, "3.141592653589793240"},
+      {"pi", pi, 0, 2, "3.14"},
+      {"pi", pi, 0, 0, "3"},
+      {"pi", pi, 25, 16, "_______3.1415926535897932"},
+      {"-2/3", quotient(-2, 3), 23, scientific, "-6.66666666666667E-0001"},
+      {"2/3", quotient(2, 3), 12, scientific, "_6.667E-0001"},
+      {"0", to_extended(0), 23, scientific, "_0.00000000000000E+0000"},
+      {"0", to_extended(0), 0, 2, "0.00"},
+      {"-0.0005", quotient(-5, 10000), 0, 2, "-0.00"},
+      {"0.5", quotient(1, 2), 0, 0, "1"},
+      {"0.4", quotient(2, 5), 0, 0, "0"},
+      {"9.9999", quotient(99999, 10000), 10, scientific, "_1.0E+0001"},
+      {"9.96", quotient(996, 100), 0, 1, "10.0"},
+      {"0.000123", quotient(123, ten_to(6)), 0, 5, "0.00012"},
+      {"123.456", quotient(123456, 1000), 12, scientific, "_1.235E+0002"},
+      {"-123.456", quotient(-123456, 1000), 0, 1, "-123.5"},
+      {"10^36", to_extended(ten_to(18)) * to_extended(ten_to(18)), 0, 2, "_1.00000000000000000E+0036"},
+      {"10^35", to_extended(ten_to(18)) * to_extended(ten_to(17)), 0, 2, ten_35.c_str()},
+      {"10^-10", quotient(1, ten_to(10)), 12, scientific, "_1.000E-0010"},
+      {"-10^-7", quotient(-1, ten_to(7)), 12, scientific, "-1.000E-0007"},
   };
   for (const FieldCase& c : cases) {
-    EXPECT_EQ(blanks_shown(real_field(x(c.value), c.width, c.decimals)), c.text)
+    EXPECT_EQ(blanks_shown(real_field(c.value, c.width, c.decimals)), c.text)
         << c.value_name << " width " << c.width << " decimals " << c.decimals;
   }
 }
@@ -67,15 +66,15 @@ TEST(NumberText, WritesTheFieldsOfTheTable) {
 TEST(NumberText, FitsTextsIntoBuffersOfCapacityTwenty) {
   const Extended80 three_point_two = real48_to_extended(Real48{{0x82, 0xCD, 0xCC, 0xCC, 0xCC, 0x4C}});
   const FieldCase cases[] = {
-      {"pi", pi.value, 20, 20, "3.141592653589793240"},
-      {"pi", pi.value, 23, scientific, "_3.14159265358979E+0"},
-      {"pi", pi.value, 30, 2, "________________3.14"},
-      {"3.2 as stored", three_point_two.value, 20, 20, "3.200000000000727600"},
-      {"|pi - 3.2|", absolute(three_point_two - pi).value, 20, scientific, "_5.84073464109E-0002"},
+      {"pi", pi, 20, 20, "3.141592653589793240"},
+      {"pi", pi, 23, scientific, "_3.14159265358979E+0"},
+      {"pi", pi, 30, 2, "________________3.14"},
+      {"3.2 as stored", three_point_two, 20, 20, "3.200000000000727600"},
+      {"|pi - 3.2|", absolute(three_point_two - pi), 20, scientific, "_5.84073464109E-0002"},
   };
   for (const FieldCase& c : cases) {
     TextBuffer<20> buffer;
-    format_real(buffer, x(c.value), static_cast<std::int16_t>(c.width), static_cast<std::int16_t>(c.decimals));
+    format_real(buffer, c.value, static_cast<std::int16_t>(c.width), static_cast<std::int16_t>(c.decimals));
     EXPECT_EQ(blanks_shown(std::string(buffer.view())), c.text) << c.value_name << " width " << c.width;
   }
   TextBuffer<20> count;
@@ -102,23 +101,33 @@ TEST(NumberText, ScientificTextsAreAsWideAsTheirFieldFromTenToTwentySix) {
 }
 
 TEST(NumberText, InfinityAndNotANumber) {
-  const long double infinity = __builtin_infl();
-  EXPECT_EQ(real_to_text(x(infinity), -10).view(), "INF");
-  EXPECT_EQ(real_to_text(x(-infinity), 2).view(), "-INF");
-  EXPECT_EQ(real_to_text(x(__builtin_nanl("")), 2).view(), "NAN");
+  const Extended80 infinity = extended_from_bits(0x8000000000000000, 0x7FFF);
+  EXPECT_EQ(real_to_text(infinity, -10).view(), "INF");
+  EXPECT_EQ(real_to_text(-infinity, 2).view(), "-INF");
+  EXPECT_EQ(real_to_text(extended_from_bits(0xC000000000000000, 0x7FFF), 2).view(), "NAN");
 }
 
-TEST(NumberText, FormattingLeavesNoFaultFlagsAndTheSettingsAsTheyWere) {
-  set_floating_point_settings();
-  std::uint16_t before, after;
+// The scaling of the smallest and the largest values overflows and
+// underflows inside; formatting them never stops the program.
+TEST(NumberText, TheExtremesOfTheRangeAreFormatted) {
+  EXPECT_EQ(real_field(extended_from_bits(1, 0), 23), " 3.64519953188247E-4951");
+  EXPECT_EQ(real_field(extended_from_bits(~std::uint64_t{0}, 0x7FFE), 23), " 1.18973149535723E+4932");
+}
+
+#if defined(__x86_64__)
+// The formatter computes in integers: the x87 unit's settings and flags stay
+// as they were.
+TEST(NumberText, FormattingLeavesTheX87AsItWas) {
+  std::uint16_t before, after, status;
+  asm volatile("fnclex");
   asm volatile("fnstcw %0" : "=m"(before));
-  (void)real_field(x(1e-4000L), 23);  // the scaling overflows and underflows inside
-  (void)real_field(x(1e4000L), 23);
+  (void)real_field(extended_from_bits(1, 0), 23);
+  (void)real_field(extended_from_bits(~std::uint64_t{0}, 0x7FFE), 23);
   asm volatile("fnstcw %0" : "=m"(after));
-  EXPECT_EQ(before, after);
-  std::uint16_t status;
   asm volatile("fnstsw %0" : "=m"(status));
+  EXPECT_EQ(before, after);
   EXPECT_EQ(status & 0x3F, 0);
 }
+#endif
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "child_process.hpp"
+#include "extended_values.hpp"
 #include "foundation/number_text.hpp"
 #include "quadrature/dialog.hpp"
 #include "quadrature/quadrature.hpp"
@@ -18,7 +19,7 @@ std::vector<std::string> seven_digits(const Quadrature& q) {
   return texts;
 }
 
-long double value(const Quadrature& q, int k) { return real48_to_extended(q.rule_sums[k]).value; }
+double value(const Quadrature& q, int k) { return approximately(real48_to_extended(q.rule_sums[k])); }
 
 Quadrature estimates(int n, bool from_left, bool use_moeller) {
   Quadrature q{};
@@ -32,9 +33,9 @@ TEST(Quadrature, OneStepFromEitherEnd) {
   for (bool moeller : {false, true}) {
     const Quadrature from_left = estimates(1, true, moeller);
     EXPECT_EQ(seven_digits(from_left), left);
-    EXPECT_EQ(value(from_left, 1), 4.0L);  // exact
-    EXPECT_EQ(value(from_left, 2), 0.0L);
-    EXPECT_EQ(value(from_left, 4), 2.0L);
+    EXPECT_EQ(value(from_left, 1), 4.0);  // exact
+    EXPECT_EQ(value(from_left, 2), 0.0);
+    EXPECT_EQ(value(from_left, 4), 2.0);
     std::vector<std::string> right = left;
     std::swap(right[0], right[1]);
     EXPECT_EQ(seven_digits(estimates(1, false, moeller)), right);
@@ -52,14 +53,14 @@ TEST(Quadrature, TheRelationsBetweenTheRulesHoldToTheLastDigits) {
     const Quadrature left = estimates(n, true, false);
     const Quadrature right = estimates(n, false, false);
     const Quadrature moeller = estimates(n, true, true);
-    EXPECT_NEAR(value(left, 1) - value(left, 2), 4.0L / n, 1e-10L) << n;
-    EXPECT_NEAR(value(right, 1), value(left, 2), 1e-10L) << n;  // the first two rows exchange
-    EXPECT_NEAR(value(right, 2), value(left, 1), 1e-10L) << n;
-    EXPECT_NEAR(value(left, 4), (value(left, 1) + value(left, 2)) / 2, 1e-10L) << n;
+    EXPECT_NEAR(value(left, 1) - value(left, 2), 4.0 / n, 1e-10) << n;
+    EXPECT_NEAR(value(right, 1), value(left, 2), 1e-10) << n;  // the first two rows exchange
+    EXPECT_NEAR(value(right, 2), value(left, 1), 1e-10) << n;
+    EXPECT_NEAR(value(left, 4), (value(left, 1) + value(left, 2)) / 2, 1e-10) << n;
     for (int k = 1; k <= rule_count; ++k) {
-      EXPECT_NEAR(value(moeller, k), value(left, k), 1e-9L) << n << " rule " << k;
+      EXPECT_NEAR(value(moeller, k), value(left, k), 1e-9) << n << " rule " << k;
       if (k >= 3) {
-        EXPECT_NEAR(value(right, k), value(left, k), 1e-9L) << n << " rule " << k;
+        EXPECT_NEAR(value(right, k), value(left, k), 1e-9) << n << " rule " << k;
       }
     }
   }
@@ -76,9 +77,9 @@ TEST(Quadrature, MoellerChangesOnlyTheLastDigitsAndOftenSomeOfThem) {
 TEST(Quadrature, TheLargestCountIsCloseToPiForSimpsonAndThreeEighths) {
   for (bool from_left : {true, false}) {
     const Quadrature q = estimates(32767, from_left, true);
-    EXPECT_NEAR(value(q, 5), pi_extended.value, 1e-7L);
-    EXPECT_NEAR(value(q, 6), pi_extended.value, 1e-7L);
-    EXPECT_NEAR(value(q, 3), pi_extended.value, 1e-6L);
+    EXPECT_NEAR(value(q, 5), approximately(pi_extended), 1e-7);
+    EXPECT_NEAR(value(q, 6), approximately(pi_extended), 1e-7);
+    EXPECT_NEAR(value(q, 3), approximately(pi_extended), 1e-6);
   }
 }
 
@@ -91,7 +92,6 @@ TEST(Quadrature, ANegativeCountGivesZerosAndZeroStopsWith207) {
   const Quadrature q = estimates(-16, true, true);
   for (int k = 1; k <= rule_count; ++k) EXPECT_EQ(q.rule_sums[k], Real48{}) << k;
   ChildResult zero = run_in_child([] {
-    set_floating_point_settings();
     estimates(0, true, false);
   });
   EXPECT_EQ(zero.exit_code, 207);

@@ -6,6 +6,7 @@
 #include <regex>
 
 #include "child_process.hpp"
+#include "extended_values.hpp"
 
 namespace {
 
@@ -20,46 +21,44 @@ std::string hex(Real48 r) {
   return text;
 }
 
-Extended80 x(long double v) { return Extended80{v}; }
-
 struct StoreCase {
   const char* what;
-  long double value;
+  Extended80 value;
   Real48 stored;
 };
 
 TEST(Real48, StoresAndWidensTheBytesOfTheExamples) {
   const StoreCase cases[] = {
-      {"1.0", 1.0L, bytes(0x81, 0, 0, 0, 0, 0)},
-      {"-1.0", -1.0L, bytes(0x81, 0, 0, 0, 0, 0x80)},
-      {"3.0", 3.0L, bytes(0x82, 0, 0, 0, 0, 0x40)},
-      {"pi_extended", pi_extended.value, bytes(0x82, 0x21, 0xA2, 0xDA, 0x0F, 0x49)},
-      {"2^-128", 0x1p-128L, bytes(0x01, 0, 0, 0, 0, 0)},
-      {"(2 - 2^-39) * 2^126", 0x1p127L - 0x1p87L, bytes(0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F)},
-      {"1 + 2^-40 ties away from zero", 1.0L + 0x1p-40L, bytes(0x81, 0x01, 0, 0, 0, 0)},
-      {"-(1 + 2^-40) ties away from zero", -(1.0L + 0x1p-40L), bytes(0x81, 0x01, 0, 0, 0, 0x80)},
-      {"1 + 2^-40 - 2^-63 rounds down", 1.0L + 0x1p-40L - 0x1p-63L, bytes(0x81, 0, 0, 0, 0, 0)},
-      {"nearest to 0.1", 0.1L, bytes(0x7D, 0xCD, 0xCC, 0xCC, 0xCC, 0x4C)},
-      {"2^-128 * (1 - 2^-64) is zero", 0x1p-128L - 0x1p-192L, bytes(0, 0, 0, 0, 0, 0)},
-      {"negative zero", -0.0L, bytes(0, 0, 0, 0, 0, 0)},
-      {"all ones round up into the exponent", 0x1.ffffffffffp0L, bytes(0x82, 0, 0, 0, 0, 0)},
+      {"1.0", to_extended(1), bytes(0x81, 0, 0, 0, 0, 0)},
+      {"-1.0", to_extended(-1), bytes(0x81, 0, 0, 0, 0, 0x80)},
+      {"3.0", to_extended(3), bytes(0x82, 0, 0, 0, 0, 0x40)},
+      {"pi_extended", pi_extended, bytes(0x82, 0x21, 0xA2, 0xDA, 0x0F, 0x49)},
+      {"2^-128", binary(1, -128), bytes(0x01, 0, 0, 0, 0, 0)},
+      {"(2 - 2^-39) * 2^126", binary(0xFFFFFFFFFF, 87), bytes(0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F)},
+      {"1 + 2^-40 ties away from zero", binary((std::uint64_t{1} << 40) + 1, -40), bytes(0x81, 0x01, 0, 0, 0, 0)},
+      {"-(1 + 2^-40) ties away from zero", -binary((std::uint64_t{1} << 40) + 1, -40), bytes(0x81, 0x01, 0, 0, 0, 0x80)},
+      {"1 + 2^-40 - 2^-63 rounds down", binary((std::uint64_t{1} << 63) + (std::uint64_t{1} << 23) - 1, -63), bytes(0x81, 0, 0, 0, 0, 0)},
+      {"nearest to 0.1", quotient(1, 10), bytes(0x7D, 0xCD, 0xCC, 0xCC, 0xCC, 0x4C)},
+      {"2^-128 * (1 - 2^-64) is zero", binary(~std::uint64_t{0}, -192), bytes(0, 0, 0, 0, 0, 0)},
+      {"negative zero", -to_extended(0), bytes(0, 0, 0, 0, 0, 0)},
+      {"all ones round up into the exponent", binary(0x1ffffffffff, -40), bytes(0x82, 0, 0, 0, 0, 0)},
   };
   for (const StoreCase& c : cases) {
-    EXPECT_EQ(hex(extended_to_real48(x(c.value))), hex(c.stored)) << c.what;
+    EXPECT_EQ(hex(extended_to_real48(c.value)), hex(c.stored)) << c.what;
   }
   // Widening is exact, so every example but the rounded ones widens back to
   // its value.
-  EXPECT_EQ(real48_to_extended(bytes(0x81, 0, 0, 0, 0, 0x80)).value, -1.0L);
-  EXPECT_EQ(real48_to_extended(bytes(0x82, 0x21, 0xA2, 0xDA, 0x0F, 0x49)).value, 0xC90FDAA22100p-46L);
-  EXPECT_EQ(real48_to_extended(bytes(0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F)).value, 0x1p127L - 0x1p87L);
-  EXPECT_EQ(real48_to_extended(bytes(0x01, 0, 0, 0, 0, 0)).value, 0x1p-128L);
+  EXPECT_EQ(real48_to_extended(bytes(0x81, 0, 0, 0, 0, 0x80)), to_extended(-1));
+  EXPECT_EQ(real48_to_extended(bytes(0x82, 0x21, 0xA2, 0xDA, 0x0F, 0x49)), binary(0xC90FDAA22100, -46));
+  EXPECT_EQ(real48_to_extended(bytes(0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F)), binary(0xFFFFFFFFFF, 87));
+  EXPECT_EQ(real48_to_extended(bytes(0x01, 0, 0, 0, 0, 0)), binary(1, -128));
 }
 
 TEST(Real48, QuotientOfTheMonteCarloExampleStoresAsThreePointTwo) {
   Extended80 q = (to_extended(16) * to_extended(500)) / to_extended(2500);
   Real48 r = extended_to_real48(q);
   EXPECT_EQ(hex(r), "82 CD CC CC CC 4C");
-  EXPECT_EQ(real48_to_extended(r).value, 3.20000000000072759576141834259033203125L);
+  EXPECT_EQ(real48_to_extended(r), binary(0xCCCCCCCCCD, -38));  // 3.20000000000072759576141834259033203125
 }
 
 TEST(Real48, AnyPatternWithExponentZeroWidensToPlusZero) {
@@ -81,19 +80,19 @@ TEST(Real48, WideningAndStoringAgainGivesTheSameBytes) {
 
 TEST(Real48, PiExtendedHasItsBytes) {
   unsigned char raw[10];
-  std::memcpy(raw, &pi_extended.value, 10);
+  std::memcpy(raw, &pi_extended.significand, 8);
+  std::memcpy(raw + 8, &pi_extended.sign_exponent, 2);
   const unsigned char expected[10] = {0x35, 0xC2, 0x68, 0x21, 0xA2, 0xDA, 0x0F, 0xC9, 0x00, 0x40};
   EXPECT_EQ(std::memcmp(raw, expected, 10), 0);
 }
 
 TEST(Real48, ArithmeticIsRoundedOncePerOperationToNearestEven) {
-  set_floating_point_settings();
   // 1 + 2^-64 is half-way between 1 and its successor: ties to even give 1.
-  EXPECT_EQ((x(1.0L) + x(opaque(0x1p-64L))).value, 1.0L);
+  EXPECT_EQ(to_extended(1) + binary(1, -64), to_extended(1));
   // 1 + 3 * 2^-64 is half-way too, and rounds up to the even 1 + 2^-62.
-  EXPECT_EQ((x(1.0L) + x(opaque(0x3p-64L))).value, 1.0L + 0x1p-62L);
-  EXPECT_EQ(square_root(x(opaque(2.0L))).value, 0xB504F333F9DE6484p-63L);
-  EXPECT_EQ(absolute(x(-2.5L)).value, 2.5L);
+  EXPECT_EQ(to_extended(1) + binary(3, -64), binary((std::uint64_t{1} << 62) + 1, -62));
+  EXPECT_EQ(square_root(to_extended(2)), binary(0xB504F333F9DE6484, -63));
+  EXPECT_EQ(absolute(quotient(-5, 2)), quotient(5, 2));
 }
 
 // The faults stop the program with the common report on standard output.
@@ -103,25 +102,27 @@ struct FaultCase {
   Extended80 (*operation)();
 };
 
+// The largest finite value.
+const Extended80 largest = extended_from_bits(~std::uint64_t{0}, 0x7FFE);
+
 const FaultCase fault_cases[] = {
-    {"square root of -1", 207, [] { return square_root(x(opaque(-1.0L))); }},
-    {"0 / 0 is invalid, not a division by zero", 207, [] { return x(opaque(0.0L)) / x(opaque(0.0L)); }},
-    {"1 / 0", 200, [] { return x(opaque(1.0L)) / x(opaque(0.0L)); }},
-    {"overflow of a product", 205, [] { return x(opaque(0x1p16000L)) * x(opaque(0x1p16000L)); }},
-    {"overflow of a sum", 205, [] { return x(opaque(LDBL_MAX)) + x(opaque(LDBL_MAX)); }},
-    {"overflow of a quotient", 205, [] { return x(opaque(0x1p16000L)) / x(opaque(0x1p-16000L)); }},
-    {"a store at 2^127", 205, [] { return real48_to_extended(extended_to_real48(x(opaque(0x1p127L)))); }},
+    {"square root of -1", 207, [] { return square_root(opaque(to_extended(-1))); }},
+    {"0 / 0 is invalid, not a division by zero", 207, [] { return opaque(to_extended(0)) / opaque(to_extended(0)); }},
+    {"1 / 0", 200, [] { return opaque(to_extended(1)) / opaque(to_extended(0)); }},
+    {"overflow of a product", 205, [] { return opaque(binary(1, 16000)) * opaque(binary(1, 16000)); }},
+    {"overflow of a sum", 205, [] { return opaque(largest) + opaque(largest); }},
+    {"overflow of a quotient", 205, [] { return opaque(binary(1, 16000)) / opaque(binary(1, -16000)); }},
+    {"a store at 2^127", 205, [] { return real48_to_extended(extended_to_real48(opaque(binary(1, 127)))); }},
     {"a store rounding up to 2^127", 205,
-     [] { return real48_to_extended(extended_to_real48(x(opaque(0x1p127L - 0x1p86L)))); }},
+     [] { return real48_to_extended(extended_to_real48(opaque(binary(0x1FFFFFFFFFF, 86)))); }},
 };
 
 TEST(Real48, FaultsStopWithTheirRuntimeErrorAndTheCommonReport) {
   const std::regex report("Runtime error ([0-9]{3}) at [0-9A-F]{4}:[0-9A-F]{4}\\.\r\n");
   for (const FaultCase& c : fault_cases) {
     ChildResult result = run_in_child([&] {
-      set_floating_point_settings();
       Extended80 r = c.operation();
-      std::printf("not stopped: %Lg\n", r.value);
+      std::printf("not stopped: %g\n", approximately(r));
     });
     EXPECT_EQ(result.exit_code, c.code) << c.what;
     std::smatch match;
@@ -131,14 +132,8 @@ TEST(Real48, FaultsStopWithTheirRuntimeErrorAndTheCommonReport) {
 }
 
 TEST(Real48, TheSameFaultReportsTheSamePlaceAndAnotherFaultAnother) {
-  auto divide = [] {
-    set_floating_point_settings();
-    (void)(x(opaque(1.0L)) / x(opaque(0.0L)));
-  };
-  auto root = [] {
-    set_floating_point_settings();
-    (void)square_root(x(opaque(-1.0L)));
-  };
+  auto divide = [] { (void)(opaque(to_extended(1)) / opaque(to_extended(0))); };
+  auto root = [] { (void)square_root(opaque(to_extended(-1))); };
   std::string first = run_in_child(divide).output;
   EXPECT_EQ(run_in_child(divide).output, first);
   std::string other = run_in_child(root).output;
@@ -146,9 +141,8 @@ TEST(Real48, TheSameFaultReportsTheSamePlaceAndAnotherFaultAnother) {
 }
 
 TEST(Real48, UnderflowIsNoFault) {
-  set_floating_point_settings();
-  Extended80 tiny = x(opaque(0x1p-16380L)) * x(opaque(0x1p-20L));
-  EXPECT_GT(tiny.value, 0.0L);
+  Extended80 tiny = opaque(binary(1, -16380)) * opaque(binary(1, -20));
+  EXPECT_GT(tiny, to_extended(0));
   EXPECT_EQ(hex(extended_to_real48(tiny)), "00 00 00 00 00 00");
 }
 
