@@ -16,6 +16,8 @@
 
 #include <cstdint>
 
+#include "foundation/extended80_core.hpp"
+
 struct Extended80 {
   std::uint64_t significand = 0;    // bit 63 is the integer bit
   std::uint16_t sign_exponent = 0;  // sign in bit 15, biased exponent in bits 0-14
@@ -58,10 +60,47 @@ constexpr Extended80 to_extended(std::int32_t n) { return to_extended(std::int64
 constexpr Extended80 to_extended(std::int16_t n) { return to_extended(std::int64_t{n}); }
 
 // The operations, each rounded once; `faults` collects what they raise.
-Extended80 extended_add(Extended80 a, Extended80 b, unsigned& faults);
-Extended80 extended_subtract(Extended80 a, Extended80 b, unsigned& faults);
-Extended80 extended_multiply(Extended80 a, Extended80 b, unsigned& faults);
-Extended80 extended_divide(Extended80 a, Extended80 b, unsigned& faults);
+// Normal operands take the inline path; zeros, subnormals, infinities and
+// NaNs the functions named *_special.
+Extended80 extended_add_special(Extended80 a, Extended80 b, bool subtract, unsigned& faults);
+Extended80 extended_multiply_special(Extended80 a, Extended80 b, unsigned& faults);
+Extended80 extended_divide_special(Extended80 a, Extended80 b, unsigned& faults);
+
+namespace extended80_core {
+inline bool both_normal(Extended80 a, Extended80 b) {
+  return __builtin_expect(is_normal(a.sign_exponent, a.significand) && is_normal(b.sign_exponent, b.significand), 1);
+}
+inline Extended80 extended(Packed p) { return Extended80{p.significand, p.sign_exponent}; }
+}  // namespace extended80_core
+
+inline Extended80 extended_add(Extended80 a, Extended80 b, unsigned& faults) {
+  using namespace extended80_core;
+  if (!both_normal(a, b)) return extended_add_special(a, b, false, faults);
+  return extended(add_finite(unpack_normal(a.sign_exponent, a.significand),
+                             unpack_normal(b.sign_exponent, b.significand), faults));
+}
+
+inline Extended80 extended_subtract(Extended80 a, Extended80 b, unsigned& faults) {
+  using namespace extended80_core;
+  if (!both_normal(a, b)) return extended_add_special(a, b, true, faults);
+  return extended(add_finite(unpack_normal(a.sign_exponent, a.significand),
+                             unpack_normal(b.sign_exponent ^ 0x8000, b.significand), faults));
+}
+
+inline Extended80 extended_multiply(Extended80 a, Extended80 b, unsigned& faults) {
+  using namespace extended80_core;
+  if (!both_normal(a, b)) return extended_multiply_special(a, b, faults);
+  return extended(multiply_finite(unpack_normal(a.sign_exponent, a.significand),
+                                  unpack_normal(b.sign_exponent, b.significand), faults));
+}
+
+inline Extended80 extended_divide(Extended80 a, Extended80 b, unsigned& faults) {
+  using namespace extended80_core;
+  if (!both_normal(a, b)) return extended_divide_special(a, b, faults);
+  return extended(divide_finite(unpack_normal(a.sign_exponent, a.significand),
+                                unpack_normal(b.sign_exponent, b.significand), faults));
+}
+
 Extended80 extended_square_root(Extended80 a, unsigned& faults);
 // To the nearest integer, ties to even, in the Extended80 format.
 Extended80 extended_round_to_integer(Extended80 a, unsigned& faults);
@@ -111,7 +150,7 @@ constexpr Extended80 absolute(Extended80 a) {
   return Extended80{a.significand, static_cast<std::uint16_t>(a.sign_exponent & 0x7FFF)};
 }
 
-namespace extended80_detail {
+namespace extended80_core {
 
 __extension__ typedef __int128 Int128;
 
@@ -132,27 +171,27 @@ constexpr Int128 order_key(Extended80 x) {
   return (x.sign_exponent & 0x8000) ? -magnitude : magnitude;
 }
 
-}  // namespace extended80_detail
+}  // namespace extended80_core
 
 // Comparisons: a NaN is unordered (every comparison but != is false), and
 // -0 equals +0.
 constexpr bool operator==(Extended80 a, Extended80 b) {
-  using namespace extended80_detail;
+  using namespace extended80_core;
   return !unordered(a) && !unordered(b) && order_key(a) == order_key(b);
 }
 constexpr bool operator<(Extended80 a, Extended80 b) {
-  using namespace extended80_detail;
+  using namespace extended80_core;
   return !unordered(a) && !unordered(b) && order_key(a) < order_key(b);
 }
 constexpr bool operator>(Extended80 a, Extended80 b) { return b < a; }
 constexpr bool operator<=(Extended80 a, Extended80 b) {
-  using namespace extended80_detail;
+  using namespace extended80_core;
   return !unordered(a) && !unordered(b) && order_key(a) <= order_key(b);
 }
 constexpr bool operator>=(Extended80 a, Extended80 b) { return b <= a; }
 
 // True when the value is a NaN or an encoding the x87 refuses.
-constexpr bool is_nan(Extended80 x) { return extended80_detail::unordered(x); }
+constexpr bool is_nan(Extended80 x) { return extended80_core::unordered(x); }
 constexpr bool is_infinite(Extended80 x) {
   return (x.sign_exponent & 0x7FFF) == 0x7FFF && x.significand == (std::uint64_t{1} << 63);
 }
