@@ -93,12 +93,10 @@ std::int16_t scientific_digit_parameter(std::int16_t width) {
 }
 
 NumberText real_to_text(Extended80 x, std::int16_t p) {
-  Text text;
-  p = std::clamp<std::int16_t>(p, -18, 18);
   const bool negative = x < Extended80{};  // not for -0
   const ExtendedBits bits = extended_bits(x);
-
   if ((bits.sign_exponent & 0x7FFF) == 0x7FFF) {
+    Text text;
     if ((bits.significand << 1) != 0) {
       text.put("NAN");
     } else {
@@ -107,28 +105,36 @@ NumberText real_to_text(Extended80 x, std::int16_t p) {
     }
     return text.result;
   }
+  return digits_to_text(decimal_digits(x), negative, p);
+}
 
-  // The digits d0..d17 and the decimal exponent of d0.
-  char digits[18];
-  int digit_count = 0;
-  int exponent = 0;
-  if (x != Extended80{}) {
-    const Extended80 a = absolute(x);
-    std::int32_t product = binary_exponent(bits) * 19728;
-    exponent = product >> 16;
-    Extended80 v = rounded_to_integer(scale_by_power_of_ten(a, 17 - exponent));
-    constexpr Extended80 ten_to_18 = to_extended(std::int64_t{1000000000000000000});
-    if (v >= ten_to_18) {
-      v = divided(v, to_extended(10));
-      exponent += 1;
-    }
-    std::uint64_t n = integer_value(rounded_to_integer(v));
-    for (int i = 17; i >= 0; --i) {
-      digits[i] = static_cast<char>('0' + n % 10);
-      n /= 10;
-    }
-    digit_count = 18;
+DecimalDigits decimal_digits(Extended80 x) {
+  DecimalDigits d{};
+  if (x == Extended80{}) return d;
+  const Extended80 a = absolute(x);
+  const std::int32_t product = binary_exponent(extended_bits(x)) * 19728;
+  d.exponent = product >> 16;
+  Extended80 v = rounded_to_integer(scale_by_power_of_ten(a, 17 - d.exponent));
+  constexpr Extended80 ten_to_18 = to_extended(std::int64_t{1000000000000000000});
+  if (v >= ten_to_18) {
+    v = divided(v, to_extended(10));
+    d.exponent += 1;
   }
+  std::uint64_t n = integer_value(rounded_to_integer(v));
+  for (int i = 17; i >= 0; --i) {
+    d.digits[i] = static_cast<char>('0' + n % 10);
+    n /= 10;
+  }
+  d.count = 18;
+  return d;
+}
+
+NumberText digits_to_text(DecimalDigits d, bool negative, std::int16_t p) {
+  Text text;
+  p = std::clamp<std::int16_t>(p, -18, 18);
+  char* const digits = d.digits;
+  int digit_count = d.count;
+  int exponent = d.exponent;
   auto digit = [&](int i) { return i < digit_count ? digits[i] : '0'; };
 
   if (p >= 0 && exponent >= 36) p = -18;

@@ -23,6 +23,17 @@ struct NumberText {
 // p is limited to -18..18.
 NumberText real_to_text(Extended80 x, std::int16_t p);
 
+// The two steps of real_to_text for a finite x: its 18 decimal digits and
+// the decimal exponent of the first (no digits for a zero), then the text of
+// those digits for the digit parameter p and the sign.
+struct DecimalDigits {
+  char digits[18];
+  int count;  // 18, or 0 for a zero
+  int exponent;
+};
+DecimalDigits decimal_digits(Extended80 x);
+NumberText digits_to_text(DecimalDigits d, bool negative, std::int16_t p);
+
 // The digit parameter of the scientific form in a field of `width`:
 // max(width - 8, 2) significant digits, at most 18.
 std::int16_t scientific_digit_parameter(std::int16_t width);
