@@ -81,42 +81,40 @@ struct Root {
   U128 remainder;
 };
 
-// Square roots of (t + 1) * 2^56 rounded up, for t = 64..255: a start from
-// above, within 1 %, for the root of a 64-bit number whose top byte is t.
-constexpr std::uint64_t root_estimate(std::uint64_t t) {
-  if (t == 255) return std::uint64_t{1} << 32;
-  const std::uint64_t v = (t + 1) << 56;
+// sqrt((t + 1/2) * 2^54) for t = 256..1023: the root of a 64-bit number
+// whose upper 10 bits are t, to within 2^-10.
+constexpr std::uint32_t root_estimate(std::uint64_t t) {
+  const std::uint64_t v = (2 * t + 1) << 53;
   std::uint64_t r = 0;
   for (int bit = 31; bit >= 0; --bit) {
     const std::uint64_t candidate = r | (std::uint64_t{1} << bit);
     if (candidate * candidate <= v) r = candidate;
   }
-  return r * r == v ? r : r + 1;
+  return static_cast<std::uint32_t>(r);
 }
 
 struct RootTable {
-  std::uint64_t entries[192];
+  std::uint32_t entries[768];
 };
 
 constexpr RootTable make_root_table() {
   RootTable table{};
-  for (int t = 64; t < 256; ++t) table.entries[t - 64] = root_estimate(static_cast<std::uint64_t>(t));
+  for (int t = 256; t < 1024; ++t) table.entries[t - 256] = root_estimate(static_cast<std::uint64_t>(t));
   return table;
 }
 
 constexpr RootTable root_table = make_root_table();
 
 Root integer_square_root(U128 v) {
-  // The root of the upper 64 bits by Newton's iteration from above, which
-  // decreases to the floor of the root; then one step on all 128 bits, which
-  // lands on the floor or just above it; then the exact remainder settles it.
+  // The root of the upper 64 bits from the table and two steps of Newton's
+  // iteration (2^-10, 2^-21, then 2^-43: the floor of the root or one
+  // above), one step on all 128 bits (within a few units), then the exact
+  // remainder settles it.  A Newton step never lands below the root, so the
+  // correction goes down, and then up only if the remainder says so.
   const auto high = static_cast<std::uint64_t>(v >> 64);
-  std::uint64_t y = root_table.entries[(high >> 56) - 64];
-  for (;;) {
-    const std::uint64_t next = (y + high / y) / 2;
-    if (next >= y) break;
-    y = next;
-  }
+  std::uint64_t y = root_table.entries[(high >> 54) - 256];
+  y = (y + high / y) / 2;
+  y = (y + high / y) / 2;
   const U128 start = static_cast<U128>(y) << 32;
   U128 r = (start + v / start) / 2;
   if (r > ~std::uint64_t{0}) r = ~std::uint64_t{0};

@@ -110,33 +110,35 @@ Extended80 extended_round_to_integer(Extended80 a, unsigned& faults);
 // caller's.
 [[noreturn, gnu::cold, gnu::noinline]] void arithmetic_fault(unsigned faults);
 
-inline Extended80 checked(Extended80 result, unsigned faults) {
+// Always inline, in every build, so that the place of a fault is the place
+// of the operation in the program.
+[[gnu::always_inline]] inline Extended80 checked(Extended80 result, unsigned faults) {
   if (__builtin_expect(faults != 0, 0)) arithmetic_fault(faults);
   return result;
 }
 
 // The operators of the programs: a fault stops the program.
-inline Extended80 operator+(Extended80 a, Extended80 b) {
+[[gnu::always_inline]] inline Extended80 operator+(Extended80 a, Extended80 b) {
   unsigned faults = 0;
   const Extended80 r = extended_add(a, b, faults);
   return checked(r, faults);
 }
-inline Extended80 operator-(Extended80 a, Extended80 b) {
+[[gnu::always_inline]] inline Extended80 operator-(Extended80 a, Extended80 b) {
   unsigned faults = 0;
   const Extended80 r = extended_subtract(a, b, faults);
   return checked(r, faults);
 }
-inline Extended80 operator*(Extended80 a, Extended80 b) {
+[[gnu::always_inline]] inline Extended80 operator*(Extended80 a, Extended80 b) {
   unsigned faults = 0;
   const Extended80 r = extended_multiply(a, b, faults);
   return checked(r, faults);
 }
-inline Extended80 operator/(Extended80 a, Extended80 b) {
+[[gnu::always_inline]] inline Extended80 operator/(Extended80 a, Extended80 b) {
   unsigned faults = 0;
   const Extended80 r = extended_divide(a, b, faults);
   return checked(r, faults);
 }
-inline Extended80 square_root(Extended80 a) {
+[[gnu::always_inline]] inline Extended80 square_root(Extended80 a) {
   unsigned faults = 0;
   const Extended80 r = extended_square_root(a, faults);
   return checked(r, faults);
