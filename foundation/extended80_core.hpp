@@ -100,10 +100,16 @@ inline Packed add_finite(Finite a, Finite b, unsigned& faults) {
   const int distance = large.exponent - little.exponent < 127 ? large.exponent - little.exponent : 127;
   const bool lost = (small & ((static_cast<U128>(1) << distance) - 1)) != 0;
   const U128 aligned = (small >> distance) | lost;
-  const U128 result = large.negative != little.negative ? big - aligned : big + aligned;
-  if (result == 0) return {0, 0};  // exact cancellation gives +0 when rounding to nearest
-  const int shift = leading_zeros(result);
-  return round_and_pack(large.negative, large.exponent + 1 - shift, result << shift, faults);
+  if (large.negative == little.negative) {
+    // The sum's top bit is bit 126 or, on a carry, bit 127.
+    const U128 sum = big + aligned;
+    const int carry = static_cast<int>(sum >> 127);
+    return round_and_pack(large.negative, large.exponent + carry, sum << (1 - carry), faults);
+  }
+  const U128 difference = big - aligned;
+  if (difference == 0) return {0, 0};  // exact cancellation gives +0 when rounding to nearest
+  const int shift = leading_zeros(difference);
+  return round_and_pack(large.negative, large.exponent + 1 - shift, difference << shift, faults);
 }
 
 inline Packed multiply_finite(Finite a, Finite b, unsigned& faults) {
