@@ -31,9 +31,8 @@ INSTANTIATE_TEST_SUITE_P(Extended80, Differential, testing::ValuesIn(differentia
                            return std::string(differential::name(info.param));
                          });
 
-// One operation can raise several faults (a signalling NaN divided by zero is
-// invalid and nothing else, but the order is fixed all the same): the first
-// of invalid, division by zero and overflow names the error.
+// When an operation raises several faults, the first of invalid, division by
+// zero and overflow names the error.
 TEST(Extended80, TheFirstFaultInTheirOrderNamesTheError) {
   const struct {
     unsigned faults;
