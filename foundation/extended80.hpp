@@ -47,14 +47,10 @@ constexpr Extended80 extended_from_bits(std::uint64_t significand, std::uint16_t
 constexpr Extended80 to_extended(std::int64_t n) {
   if (n == 0) return Extended80{};
   const bool negative = n < 0;
-  std::uint64_t magnitude = negative ? 0 - static_cast<std::uint64_t>(n) : static_cast<std::uint64_t>(n);
-  int shift = 0;
-  while (!(magnitude >> 63)) {
-    magnitude <<= 1;
-    ++shift;
-  }
+  const std::uint64_t magnitude = negative ? 0 - static_cast<std::uint64_t>(n) : static_cast<std::uint64_t>(n);
+  const int shift = __builtin_clzll(magnitude);
   const auto exponent = static_cast<std::uint16_t>(16383 + 63 - shift);
-  return Extended80{magnitude, static_cast<std::uint16_t>(exponent | (negative ? 0x8000 : 0))};
+  return Extended80{magnitude << shift, static_cast<std::uint16_t>(exponent | (negative ? 0x8000 : 0))};
 }
 constexpr Extended80 to_extended(std::int32_t n) { return to_extended(std::int64_t{n}); }
 constexpr Extended80 to_extended(std::int16_t n) { return to_extended(std::int64_t{n}); }
