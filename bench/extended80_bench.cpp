@@ -34,16 +34,21 @@ const Operands& operands() {
   return values;
 }
 
-template <typename Operation>
-void run_software(benchmark::State& state, Operation operation) {
-  const Operands& o = operands();
+// One operation on every pair of operands, per iteration.
+template <typename Value, typename Operation>
+void run(benchmark::State& state, const std::vector<Value>& a, const std::vector<Value>& b, Operation operation) {
   for (auto _ : state) {
     for (int i = 0; i < operand_count; ++i) {
-      Extended80 r = operation(o.a[i], o.b[i]);
+      Value r = operation(a[i], b[i]);
       benchmark::DoNotOptimize(r);
     }
   }
   state.SetItemsProcessed(state.iterations() * operand_count);
+}
+
+template <typename Operation>
+void run_software(benchmark::State& state, Operation operation) {
+  run(state, operands().a, operands().b, operation);
 }
 
 void BM_Software_Add(benchmark::State& s) { run_software(s, [](Extended80 a, Extended80 b) { return a + b; }); }
@@ -91,14 +96,7 @@ const X87Operands& x87_operands() {
 
 template <typename Operation>
 void run_x87(benchmark::State& state, Operation operation) {
-  const X87Operands& o = x87_operands();
-  for (auto _ : state) {
-    for (int i = 0; i < operand_count; ++i) {
-      long double r = operation(o.a[i], o.b[i]);
-      benchmark::DoNotOptimize(r);
-    }
-  }
-  state.SetItemsProcessed(state.iterations() * operand_count);
+  run(state, x87_operands().a, x87_operands().b, operation);
 }
 
 void BM_X87_Add(benchmark::State& s) { run_x87(s, [](long double a, long double b) { return a + b; }); }

@@ -333,22 +333,17 @@ inline Outcome x87(Operation op, const Operands& o) {
   X87Value a = to_x87(o.a), b = to_x87(o.b), r{};
   std::uint16_t status = 0;
   switch (op) {
-    case Operation::add:
-      asm volatile("fnclex\n\tfldt %3\n\tfldt %2\n\tfadd %%st(1), %%st\n\tfstpt %0\n\tfstp %%st(0)\n\tfnstsw %1"
-                   : "=m"(r), "=m"(status) : "m"(a), "m"(b) : "st", "st(1)");
-      break;
-    case Operation::subtract:
-      asm volatile("fnclex\n\tfldt %3\n\tfldt %2\n\tfsub %%st(1), %%st\n\tfstpt %0\n\tfstp %%st(0)\n\tfnstsw %1"
-                   : "=m"(r), "=m"(status) : "m"(a), "m"(b) : "st", "st(1)");
-      break;
-    case Operation::multiply:
-      asm volatile("fnclex\n\tfldt %3\n\tfldt %2\n\tfmul %%st(1), %%st\n\tfstpt %0\n\tfstp %%st(0)\n\tfnstsw %1"
-                   : "=m"(r), "=m"(status) : "m"(a), "m"(b) : "st", "st(1)");
-      break;
-    case Operation::divide:
-      asm volatile("fnclex\n\tfldt %3\n\tfldt %2\n\tfdiv %%st(1), %%st\n\tfstpt %0\n\tfstp %%st(0)\n\tfnstsw %1"
-                   : "=m"(r), "=m"(status) : "m"(a), "m"(b) : "st", "st(1)");
-      break;
+// The binary operations: st(0) = a, st(1) = b, then st(0) = a op b.
+#define X87_BINARY(instruction)                                                                              \
+  asm volatile("fnclex\n\tfldt %3\n\tfldt %2\n\t" instruction " %%st(1), %%st\n\tfstpt %0\n\tfstp %%st(0)\n\tfnstsw %1" \
+               : "=m"(r), "=m"(status)                                                                       \
+               : "m"(a), "m"(b)                                                                              \
+               : "st", "st(1)")
+    case Operation::add: X87_BINARY("fadd"); break;
+    case Operation::subtract: X87_BINARY("fsub"); break;
+    case Operation::multiply: X87_BINARY("fmul"); break;
+    case Operation::divide: X87_BINARY("fdiv"); break;
+#undef X87_BINARY
     case Operation::square_root:
       asm volatile("fnclex\n\tfldt %2\n\tfsqrt\n\tfstpt %0\n\tfnstsw %1" : "=m"(r), "=m"(status) : "m"(a) : "st");
       break;
@@ -382,6 +377,26 @@ inline Outcome x87(Operation, const Operands&) { return {}; }
 inline void set_mpfr_range() {
   mpfr_set_emin(-16444);
   mpfr_set_emax(16384);
+}
+
+// An MPFR value of 64 bits within that range (subnormalized), in the
+// Extended80 format; `scratch` is a 64-bit work variable.  A NaN becomes the
+// default NaN.
+inline Extended80 from_mpfr(mpfr_t x, mpfr_t scratch) {
+  const std::uint16_t sign = mpfr_signbit(x) ? 0x8000 : 0;
+  if (mpfr_nan_p(x)) return Extended80{0xC000000000000000, 0xFFFF};
+  if (mpfr_inf_p(x)) return Extended80{std::uint64_t{1} << 63, static_cast<std::uint16_t>(sign | 0x7FFF)};
+  if (mpfr_zero_p(x)) return Extended80{0, sign};
+  const long e = mpfr_get_exp(x);
+  mpfr_abs(scratch, x, MPFR_RNDN);
+  mpfr_mul_2si(scratch, scratch, 64 - e, MPFR_RNDN);
+  std::uint64_t m = mpfr_get_ui(scratch, MPFR_RNDN);
+  long biased = e + 16382;
+  if (biased <= 0) {
+    m >>= 1 - biased;
+    biased = 0;
+  }
+  return Extended80{m, static_cast<std::uint16_t>(sign | biased)};
 }
 
 class Mpfr {
@@ -424,7 +439,7 @@ class Mpfr {
     if (mpfr_nanflag_p()) faults |= fault::invalid;
     if (mpfr_divby0_p()) faults |= fault::divide_by_zero;
     if (mpfr_overflow_p()) faults |= fault::overflow;
-    return {store(r_), faults};
+    return {from_mpfr(r_, t_), faults};
   }
 
  private:
@@ -442,23 +457,6 @@ class Mpfr {
     mpfr_set_ui_2exp(x, v.significand, (e == 0 ? 1 : e) - 16446, MPFR_RNDN);  // exact
     if (negative) mpfr_neg(x, x, MPFR_RNDN);
     if (v.significand == 0) mpfr_setsign(x, x, negative, MPFR_RNDN);
-  }
-
-  Extended80 store(mpfr_t x) {
-    const std::uint16_t sign = mpfr_signbit(x) ? 0x8000 : 0;
-    if (mpfr_nan_p(x)) return Extended80{0xC000000000000000, 0xFFFF};
-    if (mpfr_inf_p(x)) return Extended80{std::uint64_t{1} << 63, static_cast<std::uint16_t>(sign | 0x7FFF)};
-    if (mpfr_zero_p(x)) return Extended80{0, sign};
-    const long e = mpfr_get_exp(x);
-    mpfr_abs(t_, x, MPFR_RNDN);
-    mpfr_mul_2si(t_, t_, 64 - e, MPFR_RNDN);
-    std::uint64_t m = mpfr_get_ui(t_, MPFR_RNDN);
-    long biased = e + 16382;
-    if (biased <= 0) {
-      m >>= 1 - biased;
-      biased = 0;
-    }
-    return Extended80{m, static_cast<std::uint16_t>(sign | biased)};
   }
 
   mpfr_t a_, b_, r_, t_;

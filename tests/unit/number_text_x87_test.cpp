@@ -4,11 +4,11 @@
 // x86-64 only: elsewhere there is no x87 unit to compare with.
 #if defined(__x86_64__)
 #include <gtest/gtest.h>
-#include <mpfr.h>
 
 #include <cstring>
 #include <random>
 
+#include "extended80_differential.hpp"
 #include "extended_values.hpp"
 #include "foundation/number_text.hpp"
 #include "foundation/real48.hpp"
@@ -83,8 +83,8 @@ DecimalDigits x87_decimal_digits(Extended80 x) {
 
 class Values {
  public:
-  Values() { mpfr_init2(power_, 64); }
-  ~Values() { mpfr_clear(power_); }
+  Values() { mpfr_inits2(64, power_, scratch_, static_cast<mpfr_ptr>(nullptr)); }
+  ~Values() { mpfr_clears(power_, scratch_, static_cast<mpfr_ptr>(nullptr)); }
   Values(const Values&) = delete;
   Values& operator=(const Values&) = delete;
 
@@ -123,26 +123,18 @@ class Values {
   // The Extended80 nearest to 10^k for any k of the range, and its neighbours.
   Extended80 near_power_of_ten() {
     const long k = static_cast<long>(random_() % 9880) - 4948;
-    mpfr_set_emin(-16444);
-    mpfr_set_emax(16384);
+    differential::set_mpfr_range();
     mpfr_set_ui(power_, 10, MPFR_RNDN);
     const int inexact = mpfr_pow_si(power_, power_, k, MPFR_RNDN);
     mpfr_subnormalize(power_, inexact, MPFR_RNDN);
-    const long e = mpfr_get_exp(power_);
-    mpfr_mul_2si(power_, power_, 64 - e, MPFR_RNDN);
-    std::uint64_t m = mpfr_get_ui(power_, MPFR_RNDN);
-    long biased = e + 16382;
-    if (biased <= 0) {
-      m >>= 1 - biased;
-      biased = 0;
-    }
-    m += (random_() % 5) - 2;
-    if (biased > 0) m |= std::uint64_t{1} << 63;
-    return extended_from_bits(m, static_cast<std::uint16_t>(biased | (random_() & 0x8000)));
+    const Extended80 nearest = differential::from_mpfr(power_, scratch_);
+    std::uint64_t m = nearest.significand + (random_() % 5) - 2;
+    if (nearest.sign_exponent != 0) m |= std::uint64_t{1} << 63;
+    return extended_from_bits(m, static_cast<std::uint16_t>(nearest.sign_exponent | (random_() & 0x8000)));
   }
 
   std::mt19937_64 random_{1985};
-  mpfr_t power_;
+  mpfr_t power_, scratch_;
 };
 
 // The digit parameters of the programs' fields (widths 10, 12, 15, 20, 23, 26
