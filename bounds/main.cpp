@@ -98,7 +98,7 @@ void write_help() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (!floating_point_unit_present()) {
+  if (!has_floating_point_unit()) {
     std::fputs("Numeric co-processor required\r\n", stdout);
     return 255;
   }

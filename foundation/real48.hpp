@@ -63,4 +63,4 @@ inline bool operator==(Real48 a, Real48 b) { return std::memcmp(a.bytes, b.bytes
 // True when the processor has a floating-point unit.  The arithmetic is done
 // in integers, so it always has one; pi_bounds still checks, and its tests
 // replace this function to see what it does without.
-bool floating_point_unit_present();
+bool has_floating_point_unit();

@@ -2,4 +2,4 @@
 // main, linked with this answer in place of the library's.
 #include "foundation/real48.hpp"
 
-bool floating_point_unit_present() { return false; }
+bool has_floating_point_unit() { return false; }
