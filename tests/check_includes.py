@@ -1,5 +1,8 @@
 """Only platform/ talks to the machine: the foundation and the four programs
-include no operating-system or SDL header.  Run by ctest with the source
+include no operating-system or SDL header.  And only the arithmetic's own
+files know how numbers are computed: nothing else in the product uses the
+processor's long double, its instructions, its control word or cpuid, so
+that every processor prints the same digits.  Run by ctest with the source
 directory as its argument; prints each offending line and fails."""
 import pathlib
 import re
@@ -16,6 +19,31 @@ SYSTEM = re.compile(
     r"SDL[^>]*|sys/[^>]*|termios\.h|signal\.h|csignal|unistd\.h|fcntl\.h|poll\.h|pthread\.h|"
     r"langinfo\.h|getopt\.h|time\.h|ctime|dirent\.h|dlfcn\.h|sched\.h|spawn\.h|pwd\.h|grp\.h|errno\.h"
     r")>")
+
+
+# Everything that is built into the programs.
+PRODUCT = PURE + ["platform"]
+# The software arithmetic itself.
+ARITHMETIC = re.compile(r"^foundation/extended80")
+HARDWARE_ARITHMETIC = re.compile(r"long\s+double|\b__asm__\b|\basm\s*(volatile\s*)?\(|cpuid|fnstcw|fldcw|fenv\.h|cfenv")
+
+
+def product_sources(root, folders):
+    for folder in folders:
+        for path in sorted((root / folder).rglob("*")):
+            if path.suffix in (".cpp", ".hpp", ".h"):
+                yield path
+
+
+def hardware_arithmetic_lines(root):
+    for path in product_sources(root, PRODUCT):
+        name = str(path.relative_to(root))
+        if ARITHMETIC.match(name):
+            continue
+        for number, line in enumerate(path.read_text().splitlines(), 1):
+            code = line.split("//", 1)[0]
+            if HARDWARE_ARITHMETIC.search(code):
+                yield f"{name}:{number}: {line.strip()}"
 
 
 def offending_lines(root):
@@ -35,7 +63,12 @@ def main():
         print(line)
     if found:
         print("system and SDL headers belong in platform/ only")
-    return 1 if found else 0
+    computed = list(hardware_arithmetic_lines(root))
+    for line in computed:
+        print(line)
+    if computed:
+        print("the programs compute with Extended80 only: no long double, asm, control word or cpuid")
+    return 1 if found or computed else 0
 
 
 if __name__ == "__main__":
