@@ -45,9 +45,7 @@ class MonteCarloOnADesktop(unittest.TestCase):
                                         stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
         self.addCleanup(self.stop)
         self.watch = Process(self.process.pid)
-        window = self.x.find_window("pi_montecarlo")
-        self.x.wait_for_picture(window, outlined, what="the square's outline")
-        return window
+        return self.x.find_window("pi_montecarlo", showing=outlined)
 
     def stop(self):
         if self.process.poll() is None:
@@ -121,7 +119,8 @@ class MonteCarloOnADesktop(unittest.TestCase):
         self.assertTrue(self.x.close_window(window))
         self.assertEqual(self.exit_code(), 0)
         self.assertGreater(len(self.log_lines()), 0)
-        self.assertFalse(self.x.close_window(window))  # the window has gone
+        wait_until(lambda: not self.x.exists(window), what="the window to go")
+        self.assertFalse(self.x.close_window(window))  # a window that has gone is an answer, not a crash
 
     def test_ctrl_c_in_the_window_is_the_break_key_and_the_log_keeps_whole_lines(self):
         window = self.start()
@@ -155,10 +154,10 @@ class MonteCarloOnALargeDesktop(unittest.TestCase):
             process = subprocess.Popen([program("pi_montecarlo")], cwd=folder, env=base_env(**x.env()),
                                        stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL)
             try:
-                window = x.find_window("pi_montecarlo")
+                window = x.find_window("pi_montecarlo", showing=outlined)
                 self.assertEqual(x.size(window), (1280, 960))
                 self.assertIn("pi_montecarlo", x.name(window))
-                shot = x.wait_for_picture(window, outlined, what="the square's outline")
+                shot = x.wait_for_picture(window, outlined)
                 self.assertEqual({shot[0][c] for c in range(2 * 479)}, {WHITE})  # each pixel is 2 x 2
                 self.assertEqual({shot[1][c] for c in range(2 * 479)}, {WHITE})
             finally:
@@ -172,7 +171,7 @@ class MonteCarloWithKeysFromItsTerminal(unittest.TestCase):
         self.addCleanup(x.close)
         term = Terminal(program("pi_montecarlo"), env=x.env())
         self.addCleanup(term.close)
-        window = x.find_window("pi_montecarlo")
+        window = x.find_window("pi_montecarlo", showing=outlined)
         log = os.path.join(term.dir, "ipi.dat")
         wait_for_size(log)
         term.send(SPACE)

@@ -38,18 +38,31 @@ class XServer:
         """The windows of a class that are on the screen (mapped and viewable)."""
         return [int(w) for w in self.run("xdotool", "search", "--onlyvisible", "--class", class_name).stdout.split()]
 
-    def find_window(self, class_name, timeout=DEADLINE):
-        """Waits for a window of the class that is on the screen and has the same place and size at two looks
-        in a row: the program has finished setting it up."""
-        last = [None]
+    def find_window(self, class_name, showing=None, timeout=DEADLINE):
+        """Waits for a window of the class that is on the screen, has the same place and size at two looks in
+        a row and, with `showing`, shows a picture (rows of pixels) for which showing(picture) holds: the
+        program has finished setting the window up, and has not made it anew since."""
+        last = {}
 
         def settled():
-            found = self.windows(class_name)
-            now = (found[0], self.geometry(found[0])) if found else None
-            before, last[0] = last[0], now
-            return now is not None and now[1] is not None and now == before and now[0]
+            before = dict(last)
+            last.clear()
+            for window in self.windows(class_name):
+                last[window] = self.geometry(window)
+                if last[window] is None or last[window] != before.get(window):
+                    continue
+                if showing is None:
+                    return window
+                picture = self.screenshot(window)
+                if picture is not None and showing(picture):
+                    return window
+            return None
 
         return wait_until(settled, timeout, f"a window of class {class_name} on the screen", poll=0.05)
+
+    def exists(self, window):
+        """Whether the window is there, on the screen or not."""
+        return self.run("xwininfo", "-id", str(window)).returncode == 0
 
     def geometry(self, window):
         """The window's x, y, width and height on the screen, or None when it is not on the screen."""
