@@ -45,16 +45,22 @@ class MonteCarloOnADesktop(unittest.TestCase):
                                         stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
         self.addCleanup(self.stop)
         self.watch = Process(self.process.pid)
-        return self.x.find_window("pi_montecarlo", showing=outlined)
+        return self.x.find_window("pi_montecarlo", showing=outlined, about=self.describe)
+
+    def describe(self):
+        if self.process.poll() is None:
+            return f"the program runs: {self.watch.look()}"
+        out, err = self.process.communicate()
+        return f"the program ended with {self.process.returncode}; its output {out!r}, {err!r}"
 
     def stop(self):
         if self.process.poll() is None:
             self.process.kill()
         self.process.communicate()
 
-    def exit_code(self):
+    def assert_exit_code(self, code):
         wait_until(lambda: self.process.poll() is not None, what="the program to end")
-        return self.process.returncode
+        self.assertEqual(self.process.returncode, code, self.describe())
 
     def log_lines(self):
         with open(self.log, "rb") as f:
@@ -98,7 +104,7 @@ class MonteCarloOnADesktop(unittest.TestCase):
         lines = len(self.log_lines())
         self.assertGreater(lines, 0)
         self.x.key(window, letter("q"))
-        self.assertEqual(self.exit_code(), 0)
+        self.assert_exit_code(0)
         self.assertEqual(len(self.log_lines()), lines)
 
     def test_a_cursor_key_does_not_stop_the_sampling(self):
@@ -111,13 +117,13 @@ class MonteCarloOnADesktop(unittest.TestCase):
         self.x.key(window, ENTER)
         self.wait_until_sampling_stops(window)
         self.x.key(window, ESC)
-        self.assertEqual(self.exit_code(), 0)
+        self.assert_exit_code(0)
 
     def test_closing_the_window_ends_it_like_the_final_key(self):
         window = self.start()
         wait_for_size(self.log)
         self.assertTrue(self.x.close_window(window))
-        self.assertEqual(self.exit_code(), 0)
+        self.assert_exit_code(0)
         self.assertGreater(len(self.log_lines()), 0)
         wait_until(lambda: not self.x.exists(window), what="the window to go")
         self.assertFalse(self.x.close_window(window))  # a window that has gone is an answer, not a crash
@@ -126,14 +132,14 @@ class MonteCarloOnADesktop(unittest.TestCase):
         window = self.start()
         wait_for_size(self.log)
         self.x.key(window, CTRL_C)
-        self.assertEqual(self.exit_code(), 255)
+        self.assert_exit_code(255)
         self.assertGreater(len(self.log_lines()), 0)
 
     def test_sigterm_keeps_whole_lines(self):
         self.start()
         wait_for_size(self.log)
         self.process.send_signal(signal.SIGTERM)
-        self.assertEqual(self.exit_code(), -signal.SIGTERM)
+        self.assert_exit_code(-signal.SIGTERM)
         self.assertGreater(len(self.log_lines()), 0)
 
     def test_a_log_that_cannot_be_created_stops_it_before_any_window(self):
@@ -171,7 +177,7 @@ class MonteCarloWithKeysFromItsTerminal(unittest.TestCase):
         self.addCleanup(x.close)
         term = Terminal(program("pi_montecarlo"), env=x.env())
         self.addCleanup(term.close)
-        window = x.find_window("pi_montecarlo", showing=outlined)
+        window = x.find_window("pi_montecarlo", showing=outlined, about=term.describe)
         log = os.path.join(term.dir, "ipi.dat")
         wait_for_size(log)
         term.send(SPACE)

@@ -14,8 +14,11 @@ from waiting import DEADLINE, wait_until
 class XServer:
     def __init__(self, width=800, height=600):
         read_end, write_end = os.pipe()
+        # Without -noreset the server starts afresh whenever its last client leaves (a look with xdotool),
+        # and a program that connects meanwhile finds no display.
         self.process = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{width}x{height}x24", "-nolisten", "tcp"],
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{width}x{height}x24", "-nolisten", "tcp",
+             "-noreset"],
             pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_end)
         number = b""
@@ -38,10 +41,11 @@ class XServer:
         """The windows of a class that are on the screen (mapped and viewable)."""
         return [int(w) for w in self.run("xdotool", "search", "--onlyvisible", "--class", class_name).stdout.split()]
 
-    def find_window(self, class_name, showing=None, timeout=DEADLINE):
+    def find_window(self, class_name, showing=None, timeout=DEADLINE, about=None):
         """Waits for a window of the class that is on the screen, has the same place and size at two looks in
         a row and, with `showing`, shows a picture (rows of pixels) for which showing(picture) holds: the
-        program has finished setting the window up, and has not made it anew since."""
+        program has finished setting the window up, and has not made it anew since.  If it times out, what
+        about() says goes into the report."""
         last = {}
 
         def settled():
@@ -58,7 +62,18 @@ class XServer:
                     return window
             return None
 
-        return wait_until(settled, timeout, f"a window of class {class_name} on the screen", poll=0.05)
+        def describe():
+            found = self.run("xdotool", "search", "--class", class_name).stdout.split()
+            states = []
+            for window in map(int, found):
+                picture = self.screenshot(window)
+                states.append(f"{window}: at {self.geometry(window)}, top left pixel "
+                              f"{picture[0][0] if picture else None}")
+            server = "runs" if self.process.poll() is None else f"ended with {self.process.returncode}"
+            return (f"the X server {self.display} {server}; windows of the class: " + ("; ".join(states) or "none")
+                    + (f"\n{about()}" if about else ""))
+
+        return wait_until(settled, timeout, f"a window of class {class_name} on the screen", describe, poll=0.05)
 
     def exists(self, window):
         """Whether the window is there, on the screen or not."""
