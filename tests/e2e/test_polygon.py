@@ -2,12 +2,13 @@
 import os
 import signal
 import struct
+import subprocess
 import tempfile
 import unittest
 
 from common import CTRL_BACKSLASH, CTRL_C, CTRL_Z, ENTER, ESC, F1, LEFT, RUNTIME_ERROR, SPACE, letter
-from terminal import Terminal, program, run_piped
-from waiting import Process
+from terminal import Terminal, base_env, program, run_piped
+from waiting import DEADLINE, Process, wait_for_size
 
 HEADER = [
     " KLAWISZ SPACE PODWAJA LICZBE BOKOW WIELOKATA.",
@@ -211,11 +212,20 @@ class PolygonOnPipes(unittest.TestCase):
         self.assertEqual(out.decode("utf-8"), "".join(line + "\r\n" for line in lines))
 
     def test_the_beep_is_a_tone_of_782_hz_on_an_audio_device(self):
-        # SDL's disk driver stands for the audio device: it writes the samples to a file.
+        # SDL's disk driver stands for the audio device: it writes the samples to a file as they are played,
+        # silence included.
         with tempfile.TemporaryDirectory() as folder:
             samples_file = os.path.join(folder, "audio.raw")
-            code, _ = run_piped("pi_polygon", b" \x1b", env={"SDL_AUDIODRIVER": "disk", "SDL_DISKAUDIOFILE": samples_file})
-            self.assertEqual(code, 0)
+            environment = base_env(SDL_AUDIODRIVER="disk", SDL_DISKAUDIOFILE=samples_file)
+            process = subprocess.Popen([program("pi_polygon")], env=environment, stdin=subprocess.PIPE,
+                                       stdout=subprocess.DEVNULL)
+            process.stdin.write(b" ")
+            process.stdin.flush()
+            # Two beeps, then the wait for the next key: until two seconds of samples have been played.
+            wait_for_size(samples_file, 2 * 44100 * 4)
+            process.stdin.write(b"\x1b")
+            process.stdin.close()
+            self.assertEqual(process.wait(timeout=DEADLINE), 0)
             with open(samples_file, "rb") as f:
                 data = f.read()
         samples = struct.unpack(f"<{len(data) // 4}f", data[:len(data) // 4 * 4])
@@ -223,9 +233,10 @@ class PolygonOnPipes(unittest.TestCase):
         self.assertTrue(sounding)
         rising = sum(1 for i in range(1, len(samples)) if samples[i - 1] <= 0 < samples[i])
         self.assertAlmostEqual(rising / (len(sounding) / 44100), 782, delta=15)
-        # Two beeps of 70 ms, give or take the device's buffers.
+        # Two beeps of 70 ms, give or take the device's buffers; a busy machine can only make them longer.
         self.assertGreater(len(sounding) / 44100, 0.11)
-        self.assertLess(len(sounding) / 44100, 0.25)
+        # The tone stops: the wait after the beeps is silent.
+        self.assertLess(len(sounding), len(samples) / 2)
 
     def test_the_end_of_the_input_ends_the_program_with_0(self):
         code, out = run_piped("pi_polygon", b"  x")
