@@ -98,30 +98,28 @@ class Process:
         wait_until(lambda: self.cpu_seconds() - start >= seconds, timeout, what,
                    lambda: f"it used {self.cpu_seconds() - start:.2f} s")
 
-    def wait_until_idle(self, observe=lambda: None, looks=4, timeout=DEADLINE, what="the program to wait"):
-        """Waits until the process waits for input: over `looks` looks in a row it is asleep, uses less than
-        a quarter of the time that passes, and `observe()` (what it shows: a picture, a file's size) stays
-        the same.  A program that is starved of processor time is runnable, not asleep, so it does not
-        count as waiting."""
+    def wait_until_idle(self, observe=lambda: None, looks=4, span=0.3, timeout=DEADLINE,
+                        what="the program to wait"):
+        """Waits until the process waits for input: over `looks` looks in a row, at least `span` seconds from
+        the first to the last, `observe()` (what it shows: a picture, a file's size) stays the same and the
+        process uses less than a quarter of the time that passes.  Its state letter says nothing here: a
+        program that wakes every few milliseconds to look for input is often caught runnable, in the queue
+        for a processor, on a busy machine."""
         history = []
 
         def idle():
             look = self.look()
             assert look is not None, f"{what}: the program ended"
-            history.append((time.monotonic(), look, observe()))
+            history.append((time.monotonic(), look[1], observe()))
             del history[:-looks]
-            if len(history) < looks:
-                return False
-            (start, (_, cpu_start), seen), (end, (_, cpu_end), _) = history[0], history[-1]
-            return (all(state != "R" and shown == seen for _, (state, _), shown in history)
+            (start, cpu_start, seen), (end, cpu_end, _) = history[0], history[-1]
+            return (len(history) == looks and end - start >= span and all(shown == seen for _, _, shown in history)
                     and cpu_end - cpu_start < 0.25 * (end - start))
 
         def describe():
-            if len(history) < 2:
-                return ""
-            (start, (_, cpu_start), _), (end, (state, cpu_end), _) = history[0], history[-1]
-            changed = any(shown != history[0][2] for _, _, shown in history)
-            return (f"last state {state}, {cpu_end - cpu_start:.2f} s of processor time in {end - start:.2f} s"
-                    + (", what it shows still changes" if changed else ""))
+            (start, cpu_start, seen), (end, cpu_end, _) = history[0], history[-1]
+            changed = any(shown != seen for _, _, shown in history)
+            return (f"{cpu_end - cpu_start:.2f} s of processor time in {end - start:.2f} s"
+                    + (", and what it shows still changes" if changed else ""))
 
         wait_until(idle, timeout, what, describe, poll=0.05)
