@@ -111,9 +111,11 @@ class Process:
             look = self.look()
             assert look is not None, f"{what}: the program ended"
             history.append((time.monotonic(), look[1], observe()))
-            del history[:-looks]
+            # The shortest run of the latest looks that still has `looks` looks over `span` seconds.
+            while len(history) > looks and history[-1][0] - history[1][0] >= span:
+                del history[0]
             (start, cpu_start, seen), (end, cpu_end, _) = history[0], history[-1]
-            return (len(history) == looks and end - start >= span and all(shown == seen for _, _, shown in history)
+            return (len(history) >= looks and end - start >= span and all(shown == seen for _, _, shown in history)
                     and cpu_end - cpu_start < 0.25 * (end - start))
 
         def describe():
