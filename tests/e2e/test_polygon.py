@@ -6,7 +6,7 @@ import tempfile
 import unittest
 
 from common import CTRL_BACKSLASH, CTRL_C, CTRL_Z, ENTER, ESC, F1, LEFT, RUNTIME_ERROR, SPACE, letter
-from terminal import Terminal, program, run_piped
+from terminal import Terminal, command_line, run_piped
 from waiting import Process
 
 HEADER = [
@@ -46,7 +46,7 @@ def row(step):
 
 class PolygonInATerminal(unittest.TestCase):
     def start(self, **kwargs):
-        self.term = Terminal(program("pi_polygon"), **kwargs)
+        self.term = Terminal(command_line("pi_polygon"), **kwargs)
         self.addCleanup(self.term.close)
         return self.term
 
