@@ -11,13 +11,14 @@ import tempfile
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "e2e"))
+from common import BACKSPACE, CTRL_C, ESC, F1, SPACE  # noqa: E402
 from terminal import Terminal, base_env  # noqa: E402
+from waiting import DEADLINE, SLOWDOWN  # noqa: E402
 
 FOLDERS = {"pi_polygon": "polygon", "pi_quadrature": "quadrature", "pi_bounds": "bounds",
            "montecarlo_refreshes": "tests/cross"}
 BUILDS = {"reference": ([], os.environ.get("PI_REFERENCE_BIN_DIR", "")),
           "under test": (shlex.split(os.environ.get("PI_RUNNER", "")), os.environ.get("PI_BIN_DIR", ""))}
-TIMEOUT_FACTOR = float(os.environ.get("PI_TIMEOUT_FACTOR", "1"))
 PLACE = re.compile(rb"(Runtime error \d{3} at )[0-9A-F]{4}:[0-9A-F]{4}\.")
 
 
@@ -50,7 +51,7 @@ class SameOutputsOnPipes(unittest.TestCase):
                                                cwd=os.path.join(folder, build))
             results = {}
             for build, run in runs.items():
-                out, err = run.communicate(stdin, timeout=60 * TIMEOUT_FACTOR)
+                out, err = run.communicate(stdin, timeout=60 * SLOWDOWN)
                 written = []
                 for file in files:
                     with open(os.path.join(folder, build, file), "rb") as f:
@@ -114,10 +115,10 @@ class SameScreens(unittest.TestCase):
                             term.send(what)
                     for term in terms.values():
                         if shown:
-                            term.wait_for(shown, timeout=10 * TIMEOUT_FACTOR, what=f"the screen after {what!r}")
+                            term.wait_for(shown, timeout=DEADLINE, what=f"the screen after {what!r}")
                 ends = {}
                 for build, term in terms.items():
-                    code = term.exit_code(timeout=60 * TIMEOUT_FACTOR)
+                    code = term.exit_code(timeout=60 * SLOWDOWN)
                     ends[build] = code, term.cursor(), [without_place(line.encode()) for line in term.screen()]
             finally:
                 for term in terms.values():
@@ -137,14 +138,14 @@ class SameScreens(unittest.TestCase):
             return lambda screen: any(text in line for line in screen)
 
         steps = [("wait", None, has("     1       "))]
-        steps += [("send", "Space", has(f"{k:6d}       ")) for k in range(2, 21)] + [("send", "Escape", None)]
+        steps += [("send", SPACE, has(f"{k:6d}       ")) for k in range(2, 21)] + [("send", ESC, None)]
         self.assertEqual(self.assert_same("pi_polygon", typed=steps), 0)
         def bounds_step(k):
             return has(f"{k:3d}{4 * 2 ** (k - 1):12d}  ")
 
         steps = [("wait", None, bounds_step(1))] + [("type", "x", bounds_step(k)) for k in range(2, 13)]
-        steps += [("send", "F1", has("Esc konczy program")), ("type", "x", bounds_step(13)),
-                  ("send", "Escape", None)]
+        steps += [("send", F1, has("Esc konczy program")), ("type", "x", bounds_step(13)),
+                  ("send", ESC, None)]
         self.assertEqual(self.assert_same("pi_bounds", typed=steps, arguments=("--variant", "A")), 0)
         count_question = " Na ile rownych czesci podzielic przedzial calkowania?"
 
@@ -153,8 +154,8 @@ class SameScreens(unittest.TestCase):
                                    and [line for line in screen if line][-1] == count_question)
 
         steps = [("wait", None, has(count_question)), ("type", "25\rn\rt\r$100\rt\rn\r-3\rt\rt\r7x", has(f"{count_question} 7x")),
-                 ("send", "BSpace", None), ("type", "\rt\rn\r", at_the_count_question_after(7)),
-                 ("send", "C-c", None)]
+                 ("send", BACKSPACE, None), ("type", "\rt\rn\r", at_the_count_question_after(7)),
+                 ("send", CTRL_C, None)]
         self.assertEqual(self.assert_same("pi_quadrature", typed=steps), 255)
 
 
