@@ -12,11 +12,10 @@ import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "e2e"))
 from common import BACKSPACE, CTRL_C, ESC, F1, SPACE  # noqa: E402
-from terminal import Terminal, base_env  # noqa: E402
+from terminal import FOLDERS, Terminal, base_env  # noqa: E402
 from waiting import DEADLINE, SLOWDOWN  # noqa: E402
 
-FOLDERS = {"pi_polygon": "polygon", "pi_quadrature": "quadrature", "pi_bounds": "bounds",
-           "montecarlo_refreshes": "tests/cross"}
+PROGRAMS = {**FOLDERS, "montecarlo_refreshes": "tests/cross"}  # name: its folder in a build
 BUILDS = {"reference": ([], os.environ.get("PI_REFERENCE_BIN_DIR", "")),
           "under test": (shlex.split(os.environ.get("PI_RUNNER", "")), os.environ.get("PI_BIN_DIR", ""))}
 PLACE = re.compile(rb"(Runtime error \d{3} at )[0-9A-F]{4}:[0-9A-F]{4}\.")
@@ -24,7 +23,7 @@ PLACE = re.compile(rb"(Runtime error \d{3} at )[0-9A-F]{4}:[0-9A-F]{4}\.")
 
 def command(build, name, *arguments):
     runner, folder = BUILDS[build]
-    return runner + [os.path.abspath(os.path.join(folder, FOLDERS[name], name))] + list(arguments)
+    return runner + [os.path.abspath(os.path.join(folder, PROGRAMS[name], name))] + list(arguments)
 
 
 def without_place(data):
