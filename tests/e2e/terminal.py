@@ -17,8 +17,23 @@ BIN_DIR = os.environ.get("PI_BIN_DIR", os.path.join(os.path.dirname(__file__), "
 FOLDERS = {"pi_polygon": "polygon", "pi_quadrature": "quadrature", "pi_bounds": "bounds", "pi_montecarlo": "montecarlo"}
 
 
+# What the programs are started through, if anything: for a build for another processor, its emulator
+# ("qemu-aarch64 -L /").
+RUNNER = shlex.split(os.environ.get("PI_RUNNER", ""))
+
+
 def program(name):
     return os.path.abspath(os.path.join(BIN_DIR, FOLDERS[name], name))
+
+
+def command(name, *arguments):
+    """The arguments that start the program `name`, as a list for subprocess."""
+    return RUNNER + [program(name)] + list(arguments)
+
+
+def command_line(name, *arguments):
+    """The same as a shell's command line."""
+    return shlex.join(command(name, *arguments))
 
 
 def base_env(**more):
@@ -33,7 +48,7 @@ def base_env(**more):
 def run_piped(name, stdin_bytes, env=None, cwd=None, timeout=120):
     """Runs a program with standard input and output on pipes."""
     full_env = base_env(**(env or {}))
-    result = subprocess.run([program(name)], input=stdin_bytes, capture_output=True, env=full_env, cwd=cwd,
+    result = subprocess.run(command(name), input=stdin_bytes, capture_output=True, env=full_env, cwd=cwd,
                             timeout=timeout)
     return result.returncode, result.stdout
 
@@ -165,7 +180,7 @@ class Terminal:
             pid = waiting.pop()
             try:
                 with open(f"/proc/{pid}/cmdline", "rb") as f:
-                    if f.read().split(b"\0")[0].decode() == program(name):
+                    if f.read().decode().split("\0")[:len(command(name))] == command(name):
                         return int(pid)
             except OSError:
                 continue

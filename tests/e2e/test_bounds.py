@@ -7,7 +7,7 @@ import tempfile
 import unittest
 
 from common import CTRL_BACKSLASH, CTRL_C, CTRL_Z, DOWN, ESC, F1, RUNTIME_ERROR, SPACE, letter
-from terminal import Terminal, base_env, program
+from terminal import Terminal, base_env, command, command_line
 from waiting import Process
 
 HEADER = [
@@ -30,8 +30,7 @@ def step_prefix(k):
 
 class BoundsInATerminal(unittest.TestCase):
     def start(self, *arguments):
-        command = " ".join([program("pi_bounds")] + list(arguments))
-        self.term = Terminal(command)
+        self.term = Terminal(command_line("pi_bounds", *arguments))
         self.addCleanup(self.term.close)
         return self.term
 
@@ -111,7 +110,7 @@ class BoundsInATerminal(unittest.TestCase):
 
     def test_a_printer_that_fails_mid_run(self):
         # A file of at most 1024 bytes takes the header and a few steps.
-        self.term = Terminal(f"ulimit -f 1; {program('pi_bounds')} --printer copy.txt")
+        self.term = Terminal(f"ulimit -f 1; {command_line('pi_bounds', '--printer', 'copy.txt')}")
         self.addCleanup(self.term.close)
         t = self.term
         t.wait_for_row(8, STEP_1[1])
@@ -159,7 +158,7 @@ class BoundsInATerminal(unittest.TestCase):
         self.assertTrue(t.modes_restored())
 
     def test_a_hang_up_ignored_at_start_stays_ignored(self):
-        self.term = Terminal(f"bash -c \"trap '' HUP; {program('pi_bounds')}\"")
+        self.term = Terminal(f"bash -c \"trap '' HUP; {command_line('pi_bounds')}\"")
         self.addCleanup(self.term.close)
         t = self.term
         t.wait_for_row(8, STEP_1[1])
@@ -176,7 +175,7 @@ class BoundsInATerminal(unittest.TestCase):
 
 class BoundsOptions(unittest.TestCase):
     def run_bounds(self, *arguments, stdin=b"\x1b"):
-        return subprocess.run([program("pi_bounds")] + list(arguments), input=stdin, capture_output=True,
+        return subprocess.run(command("pi_bounds", *arguments), input=stdin, capture_output=True,
                               env=base_env(), timeout=30)
 
     def test_the_printer_copy_in_a_file(self):

@@ -8,7 +8,7 @@ import tempfile
 import unittest
 
 from common import CTRL_C, CTRL_Z, ENTER, ESC, LEFT, RUNTIME_ERROR_LINE, SPACE, letter
-from terminal import Terminal, base_env, program
+from terminal import Terminal, base_env, command, command_line
 from waiting import Process, file_size, wait_for_size, wait_until
 from xserver import XServer
 
@@ -41,7 +41,7 @@ class MonteCarloOnADesktop(unittest.TestCase):
     def start(self, env=None):
         """Starts the program and waits for its picture in its window."""
         environment = base_env(**self.x.env(), **(env or {}))
-        self.process = subprocess.Popen([program("pi_montecarlo")], cwd=self.dir, env=environment,
+        self.process = subprocess.Popen(command("pi_montecarlo"), cwd=self.dir, env=environment,
                                         stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
         self.addCleanup(self.stop)
         self.watch = Process(self.process.pid)
@@ -145,7 +145,7 @@ class MonteCarloOnADesktop(unittest.TestCase):
     def test_a_log_that_cannot_be_created_stops_it_before_any_window(self):
         os.mkdir(self.log)
         environment = base_env(**self.x.env())
-        result = subprocess.run([program("pi_montecarlo")], cwd=self.dir, env=environment, stdin=subprocess.DEVNULL,
+        result = subprocess.run(command("pi_montecarlo"), cwd=self.dir, env=environment, stdin=subprocess.DEVNULL,
                                 capture_output=True, timeout=30)
         self.assertEqual(result.returncode, 5)
         self.assertEqual(RUNTIME_ERROR_LINE.match(result.stdout).group(1), b"005")
@@ -157,7 +157,7 @@ class MonteCarloOnALargeDesktop(unittest.TestCase):
         x = XServer(1400, 1100)
         self.addCleanup(x.close)
         with tempfile.TemporaryDirectory() as folder:
-            process = subprocess.Popen([program("pi_montecarlo")], cwd=folder, env=base_env(**x.env()),
+            process = subprocess.Popen(command("pi_montecarlo"), cwd=folder, env=base_env(**x.env()),
                                        stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL)
             try:
                 window = x.find_window("pi_montecarlo", showing=outlined)
@@ -175,7 +175,7 @@ class MonteCarloWithKeysFromItsTerminal(unittest.TestCase):
     def test_keys_typed_in_the_terminal_stop_and_end_it(self):
         x = XServer()
         self.addCleanup(x.close)
-        term = Terminal(program("pi_montecarlo"), env=x.env())
+        term = Terminal(command_line("pi_montecarlo"), env=x.env())
         self.addCleanup(term.close)
         window = x.find_window("pi_montecarlo", showing=outlined, about=term.describe)
         log = os.path.join(term.dir, "ipi.dat")
@@ -197,7 +197,7 @@ class MonteCarloWithoutADisplay(unittest.TestCase):
     def test_no_display_gives_the_message_exit_1_and_an_empty_log(self):
         with tempfile.TemporaryDirectory() as folder:
             environment = base_env(HOME=folder)
-            result = subprocess.run([program("pi_montecarlo")], cwd=folder, env=environment,
+            result = subprocess.run(command("pi_montecarlo"), cwd=folder, env=environment,
                                     stdin=subprocess.DEVNULL, capture_output=True, timeout=30)
             self.assertEqual(result.returncode, 1)
             self.assertEqual(result.stdout, b"Grafika nie zostala zainicjowana: brak ekranu graficznego.\r\n")
@@ -206,7 +206,7 @@ class MonteCarloWithoutADisplay(unittest.TestCase):
     def test_a_driver_without_display_asked_for_by_name_runs(self):
         with tempfile.TemporaryDirectory() as folder:
             environment = base_env(SDL_VIDEODRIVER="dummy")
-            process = subprocess.Popen([program("pi_montecarlo")], cwd=folder, env=environment,
+            process = subprocess.Popen(command("pi_montecarlo"), cwd=folder, env=environment,
                                        stdin=subprocess.DEVNULL, stdout=subprocess.PIPE)
             log = os.path.join(folder, "ipi.dat")
             wait_for_size(log)
@@ -220,7 +220,7 @@ class MonteCarloWithoutADisplay(unittest.TestCase):
     def test_a_file_size_limit_stops_it_with_101_and_whole_lines(self):
         # 4096 bytes take 80 lines and 16 bytes of the 81st.
         with tempfile.TemporaryDirectory() as folder:
-            result = subprocess.run(["bash", "-c", f"ulimit -f 4; exec {program('pi_montecarlo')}"], cwd=folder,
+            result = subprocess.run(["bash", "-c", f"ulimit -f 4; exec {command_line('pi_montecarlo')}"], cwd=folder,
                                     env=base_env(SDL_VIDEODRIVER="dummy"), stdin=subprocess.DEVNULL,
                                     capture_output=True, timeout=60)
             self.assertEqual(result.returncode, 101)
@@ -247,7 +247,7 @@ class MonteCarloAsAJobOfItsTerminal(unittest.TestCase):
                               text=True).stdout
 
     def test_ctrl_c_in_the_terminal_breaks_when_the_input_is_not_the_terminal(self):
-        t = self.start(program("pi_montecarlo"), stdin_from="/dev/null")
+        t = self.start(command_line("pi_montecarlo"), stdin_from="/dev/null")
         wait_for_size(self.log)
         t.send(CTRL_C)
         self.assertEqual(t.exit_code(), 255)
@@ -256,7 +256,7 @@ class MonteCarloAsAJobOfItsTerminal(unittest.TestCase):
 
     def test_a_background_job_leaves_the_terminal_alone_and_never_stops(self):
         # With tostop even a write to the terminal would stop a background job.
-        t = self.start(f"stty tostop; {program('pi_montecarlo')} &", interactive=True)
+        t = self.start(f"stty tostop; {command_line('pi_montecarlo')} &", interactive=True)
         wait_for_size(self.log)
         t.wait_for_prompt()
         process = Process(t.program_pid("pi_montecarlo"))
@@ -271,7 +271,7 @@ class MonteCarloAsAJobOfItsTerminal(unittest.TestCase):
         self.assertEqual(t.terminal_modes(), modes_while_it_runs)  # the shell's own, as at every prompt
 
     def test_suspended_sent_to_the_background_and_back_it_takes_the_terminal_keys_again(self):
-        t = self.start(program("pi_montecarlo"), interactive=True)
+        t = self.start(command_line("pi_montecarlo"), interactive=True)
         wait_for_size(self.log)
         t.send(CTRL_Z)
         t.wait_for_text("Stopped")

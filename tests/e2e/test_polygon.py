@@ -7,7 +7,7 @@ import tempfile
 import unittest
 
 from common import CTRL_BACKSLASH, CTRL_C, CTRL_Z, ENTER, ESC, F1, LEFT, RUNTIME_ERROR, SPACE, letter
-from terminal import Terminal, base_env, program, run_piped
+from terminal import Terminal, base_env, command, command_line, run_piped
 from waiting import DEADLINE, Process, wait_for_size
 
 HEADER = [
@@ -47,7 +47,7 @@ def row(step):
 
 class PolygonInATerminal(unittest.TestCase):
     def start(self, **kwargs):
-        self.term = Terminal(program("pi_polygon"), **kwargs)
+        self.term = Terminal(command_line("pi_polygon"), **kwargs)
         self.addCleanup(self.term.close)
         return self.term
 
@@ -217,7 +217,7 @@ class PolygonOnPipes(unittest.TestCase):
         with tempfile.TemporaryDirectory() as folder:
             samples_file = os.path.join(folder, "audio.raw")
             environment = base_env(SDL_AUDIODRIVER="disk", SDL_DISKAUDIOFILE=samples_file)
-            process = subprocess.Popen([program("pi_polygon")], env=environment, stdin=subprocess.PIPE,
+            process = subprocess.Popen(command("pi_polygon"), env=environment, stdin=subprocess.PIPE,
                                        stdout=subprocess.DEVNULL)
             process.stdin.write(b" ")
             process.stdin.flush()

@@ -2,7 +2,7 @@
 import unittest
 
 from common import BACKSPACE, CTRL_C, CTRL_S, ENTER, ESC, RUNTIME_ERROR
-from terminal import Terminal, program, run_piped
+from terminal import Terminal, command_line, run_piped
 
 COUNT_Q = " Na ile rownych czesci podzielic przedzial calkowania? "
 DIRECTION_Q = " Sumowanie od lewej? (t/n)"
@@ -36,7 +36,7 @@ def cycle(count, direction, summation, table):
 
 class QuadratureInATerminal(unittest.TestCase):
     def start(self, **size):
-        self.term = Terminal(program("pi_quadrature"), **size)
+        self.term = Terminal(command_line("pi_quadrature"), **size)
         self.addCleanup(self.term.close)
         self.term.wait_for_row(1, COUNT_Q.rstrip())
         return self.term

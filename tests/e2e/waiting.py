@@ -6,7 +6,10 @@ a program that hangs still fails, only later.
 import os
 import time
 
-DEADLINE = 20.0  # seconds
+# A program under an emulator (PI_RUNNER) runs several times slower: PI_TIMEOUT_FACTOR stretches every
+# deadline by as much.
+SLOWDOWN = float(os.environ.get("PI_TIMEOUT_FACTOR") or 1)
+DEADLINE = 20.0 * SLOWDOWN  # seconds
 POLL = 0.02  # seconds between two looks
 
 

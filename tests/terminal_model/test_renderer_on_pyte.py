@@ -11,6 +11,7 @@ A failure names its seed; `render_sequences SEED 1` repeats that sequence.
 """
 
 import os
+import shlex
 import subprocess
 import unittest
 
@@ -46,7 +47,8 @@ def look_of(char, wanted):
 def read_sequences(driver, first, count):
     """Yields (seed, utf8, color, checkpoints); a checkpoint is
     (bytes, {row: (text, attributes)}, (x, y))."""
-    process = subprocess.Popen([driver, str(first), str(count)], stdout=subprocess.PIPE, text=True)
+    runner = shlex.split(os.environ.get("PI_RUNNER", ""))  # the emulator of a cross build
+    process = subprocess.Popen(runner + [driver, str(first), str(count)], stdout=subprocess.PIPE, text=True)
     sequence = None
     checkpoints = []
     rows = {}
