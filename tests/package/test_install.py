@@ -44,9 +44,12 @@ class InstallIntoADestdir(unittest.TestCase):
         self.assertEqual(files_below(self.root), INSTALLED)
         self.assertEqual(files_below(self.destdir.name), [os.path.join("usr", "local", f) for f in INSTALLED])
 
-    def test_the_programs_are_executable(self):
+    def test_the_programs_are_executable_and_run_from_there(self):
         for name in PROGRAMS:
-            self.assertTrue(os.access(os.path.join(self.root, "bin", name), os.X_OK), name)
+            path = os.path.join(self.root, "bin", name)
+            self.assertTrue(os.access(path, os.X_OK), name)
+            result = subprocess.run([path, "--version"], stdin=subprocess.DEVNULL, capture_output=True, timeout=30)
+            self.assertEqual((result.returncode, result.stdout.split()[0]), (0, name.encode()), name)
 
     def test_another_prefix(self):
         with tempfile.TemporaryDirectory(prefix="pi-install-") as destdir:
