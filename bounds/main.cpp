@@ -112,7 +112,10 @@ int main(int argc, char** argv) {
   const int printer_error = settings.printer_copy ? open_output_file(printer, settings.printer_path.c_str()) : 0;
 
   clear_screen();
-  if (printer_error != 0) raise_runtime_error(printer_error);
+  if (printer_error != 0) {
+    raise_runtime_error(printer_error, "nie mozna otworzyc drukarki " + settings.printer_path + ": " +
+                                           runtime_error_reason(printer_error));
+  }
   BoundsState state = start_bounds(settings.variant);
   for (int line = 1; line <= screen_header_lines; ++line) write_line(bounds_header_line(state.variant, line, false));
   if (settings.printer_copy) {

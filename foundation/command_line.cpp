@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "foundation/runtime_error.hpp"
+
 #ifndef PI_SUITE_VERSION
 #error "the build gives the suite's version"
 #endif
@@ -85,6 +87,7 @@ void usage_error(const ProgramAbout& about, std::string_view what) {
 }
 
 std::vector<OptionFound> take_command_line(const ProgramAbout& about, ParsedCommandLine parsed) {
+  set_program_name(about.name);
   const std::vector<OptionSpec> options = command_line_options(about);
   if (parsed.fault != CommandLineFault::none) usage_error(about, fault_text(parsed, options));
   std::vector<OptionFound> own;

@@ -51,7 +51,9 @@ int main(int argc, char** argv) {
   read_command_line(about, argc, argv);
   start_program(posix_terminal(TerminalUse::keys_beside_a_window));
   seed_from_clock(model);
-  if (const int error = open_log(run_log, log_name); error != 0) raise_runtime_error(error);
+  if (const int error = open_log(run_log, log_name); error != 0) {
+    raise_runtime_error(error, std::string("nie mozna utworzyc ") + log_name + ": " + runtime_error_reason(error));
+  }
   add_end_action(save_run_log);
   add_emergency_action(save_run_log);
 

@@ -14,6 +14,7 @@ namespace {
 const char* const count_question = " Na ile rownych czesci podzielic przedzial calkowania? ";
 const char* const direction_question = " Sumowanie od lewej? (t/n)";
 const char* const summation_question = " Stosujemy algorytm sumowania Moellera? (t/n)";
+const char* const count_rule = "liczba czesci musi byc liczba calkowita od -32768 do 32767";
 const char* const table_heading = " POLICZONE PRZYBLIZENIA \xE3";
 
 const char* const summary[] = {
@@ -49,7 +50,7 @@ std::string next_line() { return read_line(); }
 std::int16_t ask_count() {
   write_text(count_question);
   const CountReading reading = read_count(next_line);
-  if (reading.error != 0) raise_runtime_error(reading.error);
+  if (reading.error != 0) raise_runtime_error(reading.error, count_rule);
   return reading.count;
 }
 

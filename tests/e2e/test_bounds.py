@@ -95,11 +95,12 @@ class BoundsInATerminal(unittest.TestCase):
         self.assertTrue(t.modes_restored())
 
     def test_a_printer_that_cannot_be_opened(self):
-        t = self.start("--printer", "/nonexistent/printer")
-        self.assertEqual(t.exit_code(), 2)
+        t = self.start("--printer", "/nonexistent/p")
+        self.assertEqual(t.exit_code(), 3)  # path not found: the file would be created
         screen = t.screen()
-        self.assertEqual(RUNTIME_ERROR.match(screen[0]).group(1), "002")
-        self.assertEqual(screen[1:], [""] * 24)
+        self.assertEqual(RUNTIME_ERROR.match(screen[0]).group(1), "003")
+        self.assertEqual(screen[1], "pi_bounds: nie mozna otworzyc drukarki /nonexistent/p: nie ma takiego katalogu")
+        self.assertEqual(screen[2:], [""] * 23)
         self.assertTrue(t.modes_restored())
 
     def test_a_full_printer_stops_it_after_the_screen_shows_the_lines(self):

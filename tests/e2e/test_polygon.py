@@ -194,11 +194,12 @@ class PolygonInATerminal(unittest.TestCase):
         self.addCleanup(os.remove, keys)
         t = self.start(stdin_from=keys)
         self.assertEqual(t.exit_code(timeout=120), 205)
-        # The report's line end on the last row scrolls the terminal.
+        # The report's line end on the last row scrolls the terminal, and so does the reason's after it.
         screen = t.screen()
-        self.assertEqual(screen[:3], HEADER[1:] + [""])
-        self.assertEqual(screen[22], row(157))
-        self.assertRegex(screen[23], RUNTIME_ERROR)
+        self.assertEqual(screen[:2], HEADER[2:] + [""])
+        self.assertEqual(screen[21], row(157))
+        self.assertRegex(screen[22], RUNTIME_ERROR)
+        self.assertEqual(screen[23], "pi_polygon: nadmiar zmiennoprzecinkowy: wynik nie miesci sie w liczbie")
         self.assertEqual(t.cursor(), (1, 25))
         self.assertTrue(t.modes_restored())
 
