@@ -1,14 +1,13 @@
 """A run-time error's reason: after the report on standard output, which stays as it was, one line on standard
 error with the program's name and the reason in words."""
 import os
-import re
 import subprocess
 import tempfile
 import unittest
 
+from common import RUNTIME_ERROR_LINE
 from terminal import base_env, program
 
-REPORT = re.compile(rb"\r\nRuntime error (\d{3}) at [0-9A-F]{4}:[0-9A-F]{4}\.\r\n$")
 COUNT_RULE = "liczba czesci musi byc liczba calkowita od -32768 do 32767"
 
 
@@ -24,7 +23,9 @@ class RuntimeErrorReasons(unittest.TestCase):
 
     def check(self, result, code, reason):
         self.assertEqual(result.returncode, code)
-        report = REPORT.search(b"\r\n" + result.stdout)
+        lines = result.stdout.split(b"\r\n")
+        self.assertEqual(lines[-1], b"")
+        report = RUNTIME_ERROR_LINE.match(lines[-2] + b"\r\n")
         self.assertIsNotNone(report, result.stdout)
         self.assertEqual(int(report.group(1)), code)
         self.assertEqual(result.stderr.decode(), reason + "\n")
