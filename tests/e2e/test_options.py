@@ -14,7 +14,11 @@ VERSION = re.compile(r"^(pi_\w+) \(pi suite\) \d+\.\d+\.\d+\n$")
 class CommandLineOptions(unittest.TestCase):
     def run_program(self, name, *arguments, cwd=None, env=None):
         """Runs without a display and with a key script that would end a text program at once, so that a
-        program that took an option for a run would still end."""
+        program that took an option for a run would still end, in a folder of its own."""
+        if cwd is None:
+            folder = tempfile.TemporaryDirectory(prefix="pi-options-")
+            self.addCleanup(folder.cleanup)
+            cwd = folder.name
         environment = base_env(**(env or {}))
         return subprocess.run([program(name)] + list(arguments), input=b"\x1b", capture_output=True,
                               env=environment, cwd=cwd, timeout=30)
