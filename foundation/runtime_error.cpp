@@ -13,6 +13,7 @@ int end_action_count = 0;
 EndAction emergency_actions[max_end_actions];
 int emergency_action_count = 0;
 const char* program_name = nullptr;
+ReportOutput report_output = nullptr;
 
 }  // namespace
 
@@ -80,12 +81,18 @@ std::string runtime_error_reason(int code) {
 
 void set_program_name(const char* name) { program_name = name; }
 
+void set_report_output(ReportOutput output) { report_output = output; }
+
 void raise_runtime_error_at(int code, const void* address, std::string_view reason) {
   run_end_actions();
   std::string text = runtime_error_text(code, image_offset(address));
   // After the end actions the console has sent all it had: the report follows it.
-  std::fwrite(text.data(), 1, text.size(), stdout);
-  std::fflush(stdout);
+  if (report_output != nullptr) {
+    report_output(text);
+  } else {
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    std::fflush(stdout);
+  }
   std::string line = program_name != nullptr ? std::string(program_name) + ": " : std::string();
   line += reason.empty() ? runtime_error_reason(code) : std::string(reason);
   line += '\n';

@@ -26,6 +26,11 @@
 // dostepu" (5), "dzielenie przez zero" (200), ...
 std::string runtime_error_reason(int code);
 
+// Where the report is written: the standard output, or where the console
+// sends it (its terminal, which writes a line end as the device wants it).
+using ReportOutput = void (*)(std::string_view text);
+void set_report_output(ReportOutput output);
+
 // The name the reason's line begins with ("pi_bounds"); read_command_line
 // sets it.
 void set_program_name(const char* name);
