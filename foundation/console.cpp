@@ -59,12 +59,6 @@ struct Console {
 
 Console console;
 
-// The terminal the run-time error report goes through, also after the console
-// has closed.
-Terminal* report_terminal = nullptr;
-
-void write_report(std::string_view text) { report_terminal->write(text); }
-
 void take_events() {
   const TerminalEvents e = console.terminal->take_events();
   console.events.break_key |= e.break_key;
@@ -285,8 +279,6 @@ void open_console(Terminal& terminal, Speaker* speaker) {
   console.decoder.line_feed_is_enter = !setup.input_is_terminal;
   if (console.output_is_terminal) read_terminal_size();
   console.last_flush_ms = terminal.now_ms();
-  report_terminal = &terminal;
-  set_report_output(write_report);
   add_end_action(close_console);
 }
 

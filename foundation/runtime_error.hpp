@@ -26,8 +26,8 @@
 // dostepu" (5), "dzielenie przez zero" (200), ...
 std::string runtime_error_reason(int code);
 
-// Where the report is written: the standard output, or where the console
-// sends it (its terminal, which writes a line end as the device wants it).
+// Where the report is written: the standard output as it is, or as the
+// terminal's back end writes it there (a line end as the device wants it).
 using ReportOutput = void (*)(std::string_view text);
 void set_report_output(ReportOutput output);
 

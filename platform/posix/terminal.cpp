@@ -16,6 +16,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <string>
+#include <string_view>
 
 #include "foundation/monotonic_clock.hpp"
 #include "foundation/runtime_error.hpp"
@@ -215,6 +217,21 @@ void drain_wake_pipe() {
   }
 }
 
+// The bytes to standard output; see State::device_adds_cr.
+void write_output(std::string_view bytes) {
+  if (!state.device_adds_cr) {
+    write_all(STDOUT_FILENO, bytes.data(), bytes.size());
+    return;
+  }
+  std::string sent;
+  sent.reserve(bytes.size());
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') continue;
+    sent += bytes[i];
+  }
+  write_all(STDOUT_FILENO, sent.data(), sent.size());
+}
+
 class PosixTerminal final : public Terminal {
  public:
   TerminalSetup open() override {
@@ -229,6 +246,9 @@ class PosixTerminal final : public Terminal {
     termios output_modes;
     state.device_adds_cr = isatty(STDOUT_FILENO) == 1 && tcgetattr(STDOUT_FILENO, &output_modes) == 0 &&
                            (output_modes.c_oflag & OPOST) != 0 && (output_modes.c_oflag & ONLCR) != 0;
+    // The report of a run-time error comes after the terminal is closed; its
+    // line end is sent the same way.
+    set_report_output(write_output);
 
     std::setlocale(LC_CTYPE, "");
     setup.utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
@@ -264,19 +284,7 @@ class PosixTerminal final : public Terminal {
     state.open = false;
   }
 
-  void write(std::string_view bytes) override {
-    if (!state.device_adds_cr) {
-      write_all(STDOUT_FILENO, bytes.data(), bytes.size());
-      return;
-    }
-    std::string sent;
-    sent.reserve(bytes.size());
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-      if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') continue;
-      sent += bytes[i];
-    }
-    write_all(STDOUT_FILENO, sent.data(), sent.size());
-  }
+  void write(std::string_view bytes) override { write_output(bytes); }
 
   bool size(int& columns, int& rows) override {
     winsize size{};
