@@ -43,7 +43,7 @@ const char* const details[] = {
     "  0        Esc albo koniec skryptu klawiszy na wejsciu",
     "  2        bledna opcja",
     "  3, 4, 5  blad wykonania: nie mozna otworzyc drukarki (brak katalogu,",
-    "           za duzo otwartych plikow, brak dostepu)",
+    "           za duzo otwartych plikow, brak dostepu; 152: nie gotowa)",
     "  152-162  blad wykonania: nie mozna pisac na drukarke (152 nie gotowa,",
     "           159 brak papieru, 160 blad zapisu, 162 inny blad)",
     "  255      Ctrl-C albo brak koprocesora arytmetycznego",

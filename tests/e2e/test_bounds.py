@@ -144,7 +144,12 @@ class BoundsInATerminal(unittest.TestCase):
         self.assertEqual(t.exit_code(), 152)
         screen = t.screen()
         self.assertEqual(RUNTIME_ERROR.match(screen[0]).group(1), "152")
-        self.assertEqual(screen[1:], [""] * 24)
+        # The reason follows on standard error, over as many rows as the long path takes.
+        reason = (f"pi_bounds: nie mozna otworzyc drukarki {fifo}: "
+                  "drukarka nie jest gotowa (zajeta, odlaczona albo zamknieta)")
+        rows = -(-len(reason) // 80)
+        self.assertEqual("".join(row.ljust(80) for row in screen[1:1 + rows]).rstrip(), reason)
+        self.assertEqual(screen[1 + rows:], [""] * (24 - rows))
         self.assertTrue(t.modes_restored())
 
     def test_ctrl_z_and_ctrl_backslash_are_a_step_each_where_it_cannot_be_suspended(self):
