@@ -2,7 +2,7 @@
 // circumscribed polygon, doubling the sides from the square on, one step per
 // key code; optionally copied to a printer.
 //
-//   pi_bounds [--variant A|B|C] [--printer PATH] [--help]
+//   pi_bounds [--variant A|B|C] [--printer PATH] [--help] [--version]
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -10,6 +10,7 @@
 #include "bounds/bounds.hpp"
 #include "bounds/printer.hpp"
 #include "bounds/screen.hpp"
+#include "foundation/command_line.hpp"
 #include "foundation/console.hpp"
 #include "foundation/keys.hpp"
 #include "foundation/output_file.hpp"
@@ -22,7 +23,32 @@ namespace {
 // 12-column field; further counts would run into the step number.
 constexpr std::int32_t last_step = 35;
 
-const char* const usage = "uzycie: pi_bounds [--variant A|B|C] [--printer PLIK] [--help]";
+const OptionSpec options[] = {
+    {"variant", "A|B|C", "wzory polowienia kata (domyslnie C)"},
+    {"printer", "PLIK", "kopia tabeli na drukarke (urzadzenie) albo do pliku"},
+};
+const char* const summary[] = {
+    "Granice liczby pi: polowy obwodow wielokatow foremnych wpisanego w okrag",
+    "o promieniu 1 i opisanego na nim, od kwadratu; kazdy klawisz podwaja liczbe",
+    "ich bokow.",
+};
+const char* const details[] = {
+    "Klawisze:",
+    "  Esc     koniec; tabela zostaje na ekranie",
+    "  F1      krotka pomoc w oknie tabeli",
+    "  Ctrl-C  przerwanie",
+    "  inne    nastepny krok (klawisz o dwoch kodach, np. strzalka: dwa kroki)",
+    "",
+    "Kody wyjscia:",
+    "  0        Esc albo koniec skryptu klawiszy na wejsciu",
+    "  2        bledna opcja",
+    "  3, 4, 5  blad wykonania: nie mozna otworzyc drukarki (brak katalogu,",
+    "           za duzo otwartych plikow, brak dostepu; 152: nie gotowa)",
+    "  152-162  blad wykonania: nie mozna pisac na drukarke (152 nie gotowa,",
+    "           159 brak papieru, 160 blad zapisu, 162 inny blad)",
+    "  255      Ctrl-C albo brak koprocesora arytmetycznego",
+};
+const ProgramAbout about{"pi_bounds", options, summary, details};
 
 struct Settings {
   char variant = 'C';
@@ -30,40 +56,17 @@ struct Settings {
   std::string printer_path;
 };
 
-[[noreturn]] void usage_error(const std::string& what) {
-  std::fprintf(stderr, "pi_bounds: %s; %s\n", what.c_str(), usage);
-  std::exit(2);
-}
-
 Settings read_options(int argc, char** argv) {
   Settings settings;
-  for (int i = 1; i < argc; ++i) {
-    std::string option = argv[i];
-    std::string value;
-    bool has_value = false;
-    if (auto equals = option.find('='); option.rfind("--", 0) == 0 && equals != std::string::npos) {
-      value = option.substr(equals + 1);
-      option = option.substr(0, equals);
-      has_value = true;
-    }
-    if (option == "--help" && !has_value) {
-      std::printf("%s\n", usage);
-      std::printf("  --variant A|B|C  wzory polowienia kata (domyslnie C)\n");
-      std::printf("  --printer PLIK   kopia tabeli na drukarke (urzadzenie) albo do pliku\n");
-      std::exit(0);
-    }
-    if (option != "--variant" && option != "--printer") usage_error("nieznana opcja " + option);
-    if (!has_value) {
-      if (i + 1 >= argc) usage_error("brak wartosci opcji " + option);
-      value = argv[++i];
-    }
-    if (option == "--variant") {
+  for (const OptionFound& option : read_command_line(about, argc, argv)) {
+    const std::string& value = option.value;
+    if (option.name == "variant") {
       if (value.size() != 1 || std::strchr("ABCabc", value[0]) == nullptr) {
-        usage_error("nieznany wariant '" + value + "'");
+        usage_error(about, "nieznany wariant '" + value + "'");
       }
       settings.variant = static_cast<char>(value[0] & ~0x20);
-    } else {
-      if (value.empty()) usage_error("pusta sciezka drukarki");
+    } else if (option.name == "printer") {
+      if (value.empty()) usage_error(about, "pusta sciezka drukarki");
       settings.printer_copy = true;
       settings.printer_path = value;
     }
@@ -109,7 +112,10 @@ int main(int argc, char** argv) {
   const int printer_error = settings.printer_copy ? open_output_file(printer, settings.printer_path.c_str()) : 0;
 
   clear_screen();
-  if (printer_error != 0) raise_runtime_error(printer_error);
+  if (printer_error != 0) {
+    raise_runtime_error(printer_error, "nie mozna otworzyc drukarki " + settings.printer_path + ": " +
+                                           runtime_error_reason(printer_error));
+  }
   BoundsState state = start_bounds(settings.variant);
   for (int line = 1; line <= screen_header_lines; ++line) write_line(bounds_header_line(state.variant, line, false));
   if (settings.printer_copy) {

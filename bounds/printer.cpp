@@ -17,5 +17,8 @@ void print_line(OutputFile& printer, std::string_view line) {
   std::string bytes(line);
   bytes += "\r\n";
   const WriteFailure failure = write_output(printer, bytes);
-  if (failure != write_done) raise_runtime_error(150 + printer_status_code(failure));
+  if (failure != write_done) {
+    const int code = 150 + printer_status_code(failure);
+    raise_runtime_error(code, "nie mozna pisac na drukarke: " + runtime_error_reason(code));
+  }
 }

@@ -31,6 +31,7 @@ struct Console {
   Terminal* terminal = nullptr;
   Speaker* speaker = nullptr;
   bool output_is_terminal = false;
+  bool dumb_terminal = false;  // plain output that a terminal shows: it rings and backs up
   bool input_is_terminal = false;
   RenderStyle style;
 
@@ -49,6 +50,10 @@ struct Console {
   LineHistory history;
 
   std::string out;  // bytes not yet sent
+  // In plain output to a stream, the codes of the line read_line is
+  // editing: written when it ends, as it ends up, for a transcript shows no
+  // rubbed-out characters.
+  std::string held_echo;
   std::int64_t last_flush_ms = 0;
 };
 
@@ -123,13 +128,20 @@ void present_if_due() {
 }
 
 void bell() {
-  if (console.output_is_terminal) console.out += '\a';
+  if (console.output_is_terminal || console.dumb_terminal) console.out += '\a';
+}
+
+// The edited line of a plain stream, onto the stream.
+void release_echo() {
+  for (char c : console.held_echo) append_character(static_cast<std::uint8_t>(c), console.style, console.out);
+  console.held_echo.clear();
 }
 
 // One character code onto the screen, and onto the stream when the output is
 // not a terminal.
 void put_code(std::uint8_t code) {
   use_screen();
+  release_echo();
   if (screen_put(console.screen, code)) bell();
   if (!console.output_is_terminal) {
     if (code == '\r' || code == '\n' || code == '\b') {
@@ -209,16 +221,47 @@ bool gather_keys(int timeout_ms) {
   }
 }
 
+// read_line's echo.  A terminal, a dumb one too, shows every key at once; a
+// stream gets the line as it ends up.
 struct ConsoleEcho {
+  int shown = 0;  // characters of the line on the screen
+
+  static bool holding() { return !console.output_is_terminal && !console.dumb_terminal; }
+
   void put(std::uint8_t code) {
+    if (code >= ' ') ++shown;
+    if (code >= ' ' && holding()) {
+      use_screen();
+      screen_put(console.screen, code);
+      console.held_echo += static_cast<char>(code);
+      return;
+    }
     put_code(code);
-    present_if_due();
+    if (code != '\r') present_if_due();  // CR LF goes out in one piece
   }
   void rub_out() {
+    --shown;
     screen_rub_out(console.screen);
-    if (!console.output_is_terminal) console.out += "\b \b";
+    if (holding()) {
+      if (!console.held_echo.empty()) console.held_echo.pop_back();
+    } else if (!console.output_is_terminal) {
+      console.out += "\b \b";
+    }
   }
 };
+
+// The next key; at the end of a script, a line with text in it is ended as
+// if with Enter, and otherwise the program ends.
+std::uint8_t next_key(bool line_has_text) {
+  check_break();
+  present();
+  while (!gather_keys(-1)) {
+    if (!console.input_ended) continue;
+    if (line_has_text) return key_code::enter;
+    end_program(0);  // the input has ended
+  }
+  return queue_take_code(console.decoder.keys);
+}
 
 }  // namespace
 
@@ -228,6 +271,7 @@ void open_console(Terminal& terminal, Speaker* speaker) {
   console.speaker = speaker;
   const TerminalSetup setup = terminal.open();
   console.output_is_terminal = setup.output_is_terminal;
+  console.dumb_terminal = setup.dumb_terminal;
   console.input_is_terminal = setup.input_is_terminal;
   console.style.utf8 = setup.utf8;
   console.style.color = setup.color;
@@ -240,6 +284,7 @@ void open_console(Terminal& terminal, Speaker* speaker) {
 
 void close_console() {
   if (console.terminal == nullptr) return;
+  release_echo();
   // Plain output ends with a whole line, like the terminal's cursor below.
   if (!console.output_is_terminal && console.screen.cursor_x != console.screen.window.left) console.out += "\r\n";
   present();
@@ -275,7 +320,13 @@ void set_text_color(int color) {
 
 void set_window(int x1, int y1, int x2, int y2) {
   check_break();
+  const int row_before = console.screen.cursor_y;
   screen_set_window(console.screen, x1, y1, x2, y2);
+  // A plain transcript shows the rows the screen shows: the rows the cursor
+  // moves down past are lines of their own.
+  if (!console.output_is_terminal) {
+    for (int row = row_before; row < console.screen.cursor_y; ++row) console.out += "\r\n";
+  }
 }
 
 void write_text(std::string_view text) {
@@ -291,14 +342,7 @@ void write_line(std::string_view text) {
   write_line();
 }
 
-std::uint8_t read_key() {
-  check_break();
-  present();
-  while (!gather_keys(-1)) {
-    if (console.input_ended) end_program(0);  // the input has ended
-  }
-  return queue_take_code(console.decoder.keys);
-}
+std::uint8_t read_key() { return next_key(false); }
 
 bool key_pressed() {
   check_break();
@@ -312,7 +356,7 @@ bool key_pressed() {
 std::string read_line() {
   check_break();
   ConsoleEcho echo;
-  return edit_line(console.history, [] { return read_key(); }, echo);
+  return edit_line(console.history, [&echo] { return next_key(echo.shown > 0); }, echo);
 }
 
 void sound(unsigned hz) {

@@ -14,8 +14,9 @@ struct OutputFile {
 // Opens `path` for writing, created if missing, without waiting for a device
 // or a FIFO that is not ready; a regular file is emptied and a terminal
 // device is put into raw mode, so that bytes pass unchanged.  Returns 0, or
-// the error code the run-time error reports: 2 file not found, 3 path not
-// found, 4 too many open files, 5 access denied, 152 not ready (a FIFO
+// the error code the run-time error reports: 3 path not found (a folder of
+// the path is missing or is not a folder: the file itself is created when
+// missing), 4 too many open files, 5 access denied, 152 not ready (a FIFO
 // without a reader, a device that is not there); any other failure as the
 // system numbers it.
 int open_output_file(OutputFile& file, const char* path);

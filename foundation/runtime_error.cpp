@@ -12,6 +12,8 @@ EndAction end_actions[max_end_actions];
 int end_action_count = 0;
 EndAction emergency_actions[max_end_actions];
 int emergency_action_count = 0;
+const char* program_name = nullptr;
+ReportOutput report_output = nullptr;
 
 }  // namespace
 
@@ -53,13 +55,53 @@ void end_program(int exit_code) {
   std::exit(exit_code);
 }
 
-void raise_runtime_error_at(int code, const void* address) {
+std::string runtime_error_reason(int code) {
+  switch (code) {
+    case 2: return "nie ma takiego pliku";
+    case 3: return "nie ma takiego katalogu";
+    case 4: return "za duzo otwartych plikow";
+    case 5: return "brak dostepu";
+    case 101: return "nie mozna zapisac na dysk: brak miejsca";
+    case 106: return "to nie jest liczba";
+    case 152: return "drukarka nie jest gotowa (zajeta, odlaczona albo zamknieta)";
+    case 159: return "brak papieru (drukarka albo plik nie przyjmuje wiecej)";
+    case 160: return "blad zapisu na drukarke";
+    case 162: return "ogolny blad drukarki";
+    case 200: return "dzielenie przez zero";
+    case 201: return "wartosc poza zakresem";
+    case 205: return "nadmiar zmiennoprzecinkowy: wynik nie miesci sie w liczbie";
+    case 207: return "niedozwolona operacja zmiennoprzecinkowa (0 / 0 albo pierwiastek z liczby ujemnej)";
+    case 215: return "nadmiar liczby calkowitej 32-bitowej";
+    default: break;
+  }
+  if (code > 150 && code <= 162) return "blad drukarki nr " + std::to_string(code - 150);
+  if (code < 100) return "blad systemu nr " + std::to_string(code);
+  return "blad wykonania nr " + std::to_string(code);
+}
+
+void set_program_name(const char* name) { program_name = name; }
+
+void set_report_output(ReportOutput output) { report_output = output; }
+
+void raise_runtime_error_at(int code, const void* address, std::string_view reason) {
   run_end_actions();
   std::string text = runtime_error_text(code, image_offset(address));
   // After the end actions the console has sent all it had: the report follows it.
-  std::fwrite(text.data(), 1, text.size(), stdout);
-  std::fflush(stdout);
+  if (report_output != nullptr) {
+    report_output(text);
+  } else {
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    std::fflush(stdout);
+  }
+  std::string line = program_name != nullptr ? std::string(program_name) + ": " : std::string();
+  line += reason.empty() ? runtime_error_reason(code) : std::string(reason);
+  line += '\n';
+  std::fputs(line.c_str(), stderr);
   std::exit(code);
 }
 
 void raise_runtime_error(int code) { raise_runtime_error_at(code, __builtin_return_address(0)); }
+
+void raise_runtime_error(int code, std::string_view reason) {
+  raise_runtime_error_at(code, __builtin_return_address(0), reason);
+}

@@ -11,10 +11,29 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 // Stops the program with run-time error `code`; the place is the caller's.
+// After the report, one line on the standard error gives the program's name
+// and the reason in words: `reason`, or without one the error's own reason
+// (runtime_error_reason).  Scripts that read the standard output see the
+// report alone.
 [[noreturn, gnu::noinline, gnu::cold]] void raise_runtime_error(int code);
-[[noreturn, gnu::cold]] void raise_runtime_error_at(int code, const void* address);
+[[noreturn, gnu::noinline, gnu::cold]] void raise_runtime_error(int code, std::string_view reason);
+[[noreturn, gnu::cold]] void raise_runtime_error_at(int code, const void* address, std::string_view reason = {});
+
+// What run-time error `code` means, in the programs' language: "brak
+// dostepu" (5), "dzielenie przez zero" (200), ...
+std::string runtime_error_reason(int code);
+
+// Where the report is written: the standard output as it is, or as the
+// terminal's back end writes it there (a line end as the device wants it).
+using ReportOutput = void (*)(std::string_view text);
+void set_report_output(ReportOutput output);
+
+// The name the reason's line begins with ("pi_bounds"); read_command_line
+// sets it.
+void set_program_name(const char* name);
 
 // The offset of `address` from the start of the program's image.
 std::uint32_t image_offset(const void* address);

@@ -9,6 +9,7 @@
 
 struct TerminalSetup {
   bool output_is_terminal = false;  // else the output is a stream of plain text
+  bool dumb_terminal = false;       // plain text, but shown by a terminal (TERM=dumb): it rings and backs up
   bool input_is_terminal = false;   // else the input is a script of key presses
   bool utf8 = true;                 // the terminal's characters are UTF-8 (else Latin-1)
   bool color = true;               // colours wanted (not under NO_COLOR)
@@ -33,6 +34,7 @@ class Terminal {
   // The terminal's own modes back, after what was written has gone out.
   virtual void close() = 0;
 
+  // A line end is CR LF; the terminal sends it as its device wants it.
   virtual void write(std::string_view bytes) = 0;
   // False when the size is not known.
   virtual bool size(int& columns, int& rows) = 0;

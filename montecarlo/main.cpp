@@ -2,6 +2,7 @@
 // points inside the circle, times 16, approaches pi.  The four figures are
 // rewritten every 2500 points, and each refresh adds a line to ipi.dat.  A key
 // stops the sampling, a second key ends the program.
+#include "foundation/command_line.hpp"
 #include "foundation/console.hpp"
 #include "foundation/runtime_error.hpp"
 #include "montecarlo/display.hpp"
@@ -15,6 +16,29 @@ namespace {
 
 const char* const log_name = "ipi.dat";
 
+const char* const summary[] = {
+    "Przyblizanie liczby pi losowymi punktami w kwadracie z kolem, w oknie",
+    "640 x 480: 16 razy punkty w kole przez wszystkie punkty dazy do pi. Co 2500",
+    "punktow wartosci na ekranie sie odswiezaja, a do pliku ipi.dat w biezacym",
+    "katalogu dochodzi wiersz z przyblizeniem i bledem.",
+};
+const char* const details[] = {
+    "Klawisze (w oknie albo w terminalu):",
+    "  klawisz ze znakiem  pierwszy zatrzymuje losowanie, drugi konczy program",
+    "  Ctrl-C              przerwanie",
+    "Zamkniecie okna konczy program jak drugi klawisz.",
+    "",
+    "Kody wyjscia:",
+    "  0        koniec klawiszem albo zamknieciem okna",
+    "  1        grafika nie moze ruszyc (brak ekranu graficznego)",
+    "  2        bledna opcja",
+    "  3, 4, 5  blad wykonania: nie mozna utworzyc ipi.dat (brak katalogu,",
+    "           za duzo otwartych plikow, brak dostepu)",
+    "  101      blad wykonania: nie mozna pisac do ipi.dat (pelny dysk)",
+    "  255      Ctrl-C",
+};
+const ProgramAbout about{"pi_montecarlo", {}, summary, details};
+
 MonteCarlo model;
 Log run_log;
 
@@ -23,10 +47,13 @@ void save_run_log() { save_log(run_log); }
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  read_command_line(about, argc, argv);
   start_program(posix_terminal(TerminalUse::keys_beside_a_window));
   seed_from_clock(model);
-  if (const int error = open_log(run_log, log_name); error != 0) raise_runtime_error(error);
+  if (const int error = open_log(run_log, log_name); error != 0) {
+    raise_runtime_error(error, std::string("nie mozna utworzyc ") + log_name + ": " + runtime_error_reason(error));
+  }
   add_end_action(save_run_log);
   add_emergency_action(save_run_log);
 

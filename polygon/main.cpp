@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 
+#include "foundation/command_line.hpp"
 #include "foundation/console.hpp"
 #include "foundation/keys.hpp"
 #include "foundation/number_text.hpp"
@@ -28,6 +29,26 @@ const char* const header_lines[3] = {
     " KLAWISZ Esc KONCZY OBLICZENIA",
     "   KROK           PRZYBLIZENIE \xE3         ROZNICA = PRZYBLIZENIE-\xE3",
 };
+
+const char* const summary[] = {
+    "Przyblizanie liczby pi wielokatem foremnym wpisanym w okrag o promieniu 1:",
+    "od szesciokata kazdy krok podwaja liczbe bokow; tabela pokazuje polowe",
+    "obwodu i jej roznice od pi.",
+};
+const char* const details[] = {
+    "Klawisze:",
+    "  Spacja  nastepny krok (z sygnalem)",
+    "  Esc     koniec; tabela zostaje na ekranie",
+    "  Ctrl-C  przerwanie",
+    "  inne    pomijane, z sygnalem",
+    "",
+    "Kody wyjscia:",
+    "  0    Esc albo koniec skryptu klawiszy na wejsciu",
+    "  2    bledna opcja",
+    "  205  blad wykonania: nadmiar zmiennoprzecinkowy (w kroku 158)",
+    "  255  Ctrl-C",
+};
+const ProgramAbout about{"pi_polygon", {}, summary, details};
 
 struct Polygon {
   std::int16_t step;
@@ -99,7 +120,8 @@ void write_row(const Polygon& polygon) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  read_command_line(about, argc, argv);
   start_program(posix_terminal(), &sdl_speaker());
   clear_screen();
   set_text_color(15);

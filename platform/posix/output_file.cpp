@@ -15,13 +15,18 @@
 
 int open_error_code(int system_error) {
   switch (system_error) {
-    case ENOENT: return 2;
-    case ENOTDIR: return 3;
+    // The file is created when missing, so a name that is not found is a
+    // path that cannot be followed: a folder missing or not a folder.
+    case ENOENT:
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP: return 3;
     case EMFILE:
     case ENFILE: return 4;
     case EACCES:
     case EPERM:
     case EROFS:
+    case ETXTBSY:
     case EISDIR: return 5;
     case ENXIO:  // a FIFO without a reader, a device that is not there
     case ENODEV:

@@ -16,6 +16,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <string>
+#include <string_view>
 
 #include "foundation/monotonic_clock.hpp"
 #include "foundation/runtime_error.hpp"
@@ -32,6 +34,10 @@ struct State {
   termios saved_modes{};
   termios program_modes{};
   int wake_pipe[2] = {-1, -1};
+  // The output is a terminal device that turns LF into CR LF itself (OPOST
+  // and ONLCR, its usual modes): a CR LF written as it is would arrive as
+  // CR CR LF, so LF alone is sent for it.
+  bool device_adds_cr = false;
 };
 
 State state;
@@ -211,15 +217,38 @@ void drain_wake_pipe() {
   }
 }
 
+// The bytes to standard output; see State::device_adds_cr.
+void write_output(std::string_view bytes) {
+  if (!state.device_adds_cr) {
+    write_all(STDOUT_FILENO, bytes.data(), bytes.size());
+    return;
+  }
+  std::string sent;
+  sent.reserve(bytes.size());
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') continue;
+    sent += bytes[i];
+  }
+  write_all(STDOUT_FILENO, sent.data(), sent.size());
+}
+
 class PosixTerminal final : public Terminal {
  public:
   TerminalSetup open() override {
     TerminalSetup setup;
     state.open = true;
     const char* term = std::getenv("TERM");
-    const bool output_terminal = isatty(STDOUT_FILENO) == 1 && (term == nullptr || std::strcmp(term, "dumb") != 0);
+    const bool dumb = term != nullptr && std::strcmp(term, "dumb") == 0;
+    const bool output_terminal = isatty(STDOUT_FILENO) == 1 && !dumb;
     setup.output_is_terminal = output_terminal && state.use == TerminalUse::screen;
+    setup.dumb_terminal = isatty(STDOUT_FILENO) == 1 && dumb && state.use == TerminalUse::screen;
     setup.input_is_terminal = state.input_is_terminal = isatty(STDIN_FILENO) == 1;
+    termios output_modes;
+    state.device_adds_cr = isatty(STDOUT_FILENO) == 1 && tcgetattr(STDOUT_FILENO, &output_modes) == 0 &&
+                           (output_modes.c_oflag & OPOST) != 0 && (output_modes.c_oflag & ONLCR) != 0;
+    // The report of a run-time error comes after the terminal is closed; its
+    // line end is sent the same way.
+    set_report_output(write_output);
 
     std::setlocale(LC_CTYPE, "");
     setup.utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
@@ -255,7 +284,7 @@ class PosixTerminal final : public Terminal {
     state.open = false;
   }
 
-  void write(std::string_view bytes) override { write_all(STDOUT_FILENO, bytes.data(), bytes.size()); }
+  void write(std::string_view bytes) override { write_output(bytes); }
 
   bool size(int& columns, int& rows) override {
     winsize size{};

@@ -94,11 +94,12 @@ class BoundsInATerminal(unittest.TestCase):
         self.assertTrue(t.modes_restored())
 
     def test_a_printer_that_cannot_be_opened(self):
-        t = self.start("--printer", "/nonexistent/printer")
-        self.assertEqual(t.exit_code(), 2)
+        t = self.start("--printer", "/nonexistent/p")
+        self.assertEqual(t.exit_code(), 3)  # path not found: the file would be created
         screen = t.screen()
-        self.assertEqual(RUNTIME_ERROR.match(screen[0]).group(1), "002")
-        self.assertEqual(screen[1:], [""] * 24)
+        self.assertEqual(RUNTIME_ERROR.match(screen[0]).group(1), "003")
+        self.assertEqual(screen[1], "pi_bounds: nie mozna otworzyc drukarki /nonexistent/p: nie ma takiego katalogu")
+        self.assertEqual(screen[2:], [""] * 23)
         self.assertTrue(t.modes_restored())
 
     def test_a_full_printer_stops_it_after_the_screen_shows_the_lines(self):
@@ -142,7 +143,12 @@ class BoundsInATerminal(unittest.TestCase):
         self.assertEqual(t.exit_code(), 152)
         screen = t.screen()
         self.assertEqual(RUNTIME_ERROR.match(screen[0]).group(1), "152")
-        self.assertEqual(screen[1:], [""] * 24)
+        # The reason follows on standard error, over as many rows as the long path takes.
+        reason = (f"pi_bounds: nie mozna otworzyc drukarki {fifo}: "
+                  "drukarka nie jest gotowa (zajeta, odlaczona albo zamknieta)")
+        rows = -(-len(reason) // 80)
+        self.assertEqual("".join(row.ljust(80) for row in screen[1:1 + rows]).rstrip(), reason)
+        self.assertEqual(screen[1 + rows:], [""] * (24 - rows))
         self.assertTrue(t.modes_restored())
 
     def test_ctrl_z_and_ctrl_backslash_are_a_step_each_where_it_cannot_be_suspended(self):

@@ -195,11 +195,12 @@ class PolygonInATerminal(unittest.TestCase):
         self.addCleanup(os.remove, keys)
         t = self.start(stdin_from=keys)
         self.assertEqual(t.exit_code(timeout=120), 205)
-        # The report's line end on the last row scrolls the terminal.
+        # The report's line end on the last row scrolls the terminal, and so does the reason's after it.
         screen = t.screen()
-        self.assertEqual(screen[:3], HEADER[1:] + [""])
-        self.assertEqual(screen[22], row(157))
-        self.assertRegex(screen[23], RUNTIME_ERROR)
+        self.assertEqual(screen[:2], HEADER[2:] + [""])
+        self.assertEqual(screen[21], row(157))
+        self.assertRegex(screen[22], RUNTIME_ERROR)
+        self.assertEqual(screen[23], "pi_polygon: nadmiar zmiennoprzecinkowy: wynik nie miesci sie w liczbie")
         self.assertEqual(t.cursor(), (1, 25))
         self.assertTrue(t.modes_restored())
 
@@ -208,7 +209,8 @@ class PolygonOnPipes(unittest.TestCase):
     def test_keys_from_a_pipe_give_the_plain_table_and_esc_ends_with_0(self):
         code, out = run_piped("pi_polygon", b"   \x1b")
         self.assertEqual(code, 0)
-        lines = [HEADER[0] + " ", HEADER[1], HEADER[2]] + [row(s) for s in range(1, 5)]
+        # Row 4 is empty on the screen, and in the transcript.
+        lines = [HEADER[0] + " ", HEADER[1], HEADER[2], ""] + [row(s) for s in range(1, 5)]
         self.assertEqual(out.decode("utf-8"), "".join(line + "\r\n" for line in lines))
 
     def test_the_beep_is_a_tone_of_782_hz_on_an_audio_device(self):
@@ -240,7 +242,7 @@ class PolygonOnPipes(unittest.TestCase):
     def test_the_end_of_the_input_ends_the_program_with_0(self):
         code, out = run_piped("pi_polygon", b"  x")
         self.assertEqual(code, 0)
-        self.assertEqual(out.decode("utf-8").split("\r\n")[3:7], [row(1), row(2), row(3), ""])
+        self.assertEqual(out.decode("utf-8").split("\r\n")[4:8], [row(1), row(2), row(3), ""])
 
     def test_without_utf8_pi_is_a_plain_letter(self):
         code, out = run_piped("pi_polygon", b"\x1b", env={"LANG": "C"})
@@ -252,10 +254,10 @@ class PolygonOnPipes(unittest.TestCase):
         self.assertEqual(code, 205)
         lines = out.decode("utf-8").split("\r\n")
         for step in VALUES:
-            self.assertEqual(lines[2 + step], row(step))
-        self.assertRegex(lines[3 + 157], RUNTIME_ERROR)
-        self.assertEqual(RUNTIME_ERROR.match(lines[160]).group(1), "205")
-        self.assertEqual(lines[161:], [""])
+            self.assertEqual(lines[3 + step], row(step))
+        self.assertRegex(lines[4 + 157], RUNTIME_ERROR)
+        self.assertEqual(RUNTIME_ERROR.match(lines[161]).group(1), "205")
+        self.assertEqual(lines[162:], [""])
 
 
 if __name__ == "__main__":

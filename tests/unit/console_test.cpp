@@ -185,12 +185,75 @@ TEST(Console, AScriptHasNoTypeAhead) {
   EXPECT_EQ(read_key(), 'a');
 }
 
+TerminalSetup on_a_dumb_terminal() {
+  TerminalSetup setup;
+  setup.dumb_terminal = setup.input_is_terminal = true;
+  return setup;
+}
+
+// A stream gets the line as it ends up; a dumb terminal sees each key.
 TEST(Console, ReadLineEchoesAndEndsTheRow) {
-  ConsoleOn console(on_pipes(), {"ab\bc\r"});
+  struct Case {
+    const char* what;
+    TerminalSetup setup;
+    const char* typed;
+    const char* line;
+    const char* output;
+  };
+  const Case cases[] = {
+      {"a stream", on_pipes(), "ab\bc\r", "ac", "ac\r\n"},
+      {"a stream, the whole line rubbed out", on_pipes(), "ab\x01\x01" "d\r", "d", "d\r\n"},
+      {"a stream, a recalled character taken back", on_pipes(), "\x04\b\r", "", "\r\n"},
+      {"a dumb terminal", on_a_dumb_terminal(), "ab\bc\r", "ac", "ab\b \bc\r\n"},
+  };
+  for (const Case& c : cases) {
+    ConsoleOn console(c.setup, {c.typed});
+    FakeTerminal& terminal = console.terminal;
+    EXPECT_EQ(read_line(), c.line) << c.what;
+    close_console();
+    EXPECT_EQ(terminal.output, c.output) << c.what;
+  }
+}
+
+TEST(Console, TheLastLineOfAScriptNeedsNoEnter) {
+  const ChildResult result = run_in_child([] {
+    static FakeTerminal terminal;
+    terminal.setup = on_pipes();
+    terminal.chunks = {"x\ryz"};
+    terminal.dump_on_close = true;
+    open_console(terminal, nullptr);
+    for (;;) {
+      std::string shown(1, '[');
+      shown += read_line();
+      shown += ']';
+      write_line(shown);
+    }
+  });
+  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_EQ(result.output, "x\r\n[x]\r\nyz\r\n[yz]\r\n");
+}
+
+TEST(Console, PlainOutputHasTheRowsTheWindowMovesPast) {
+  ConsoleOn console(on_pipes(), {});
   FakeTerminal& terminal = console.terminal;
-  EXPECT_EQ(read_line(), "ac");
+  write_text("ab");
+  set_window(1, 4, 80, 25);  // from the middle of row 1 to row 4
+  write_line("c");
+  set_window(1, 2, 80, 25);  // upwards: nothing to show
+  write_line("d");
   close_console();
-  EXPECT_EQ(terminal.output, "ab\b \bc\r\n");
+  EXPECT_EQ(terminal.output, "ab\r\n\r\n\r\nc\r\nd\r\n");
+}
+
+TEST(Console, ADumbTerminalRingsItsBell) {
+  FakeSpeaker speaker;
+  speaker.present = false;
+  ConsoleOn console(on_a_dumb_terminal(), {}, &speaker);
+  FakeTerminal& terminal = console.terminal;
+  write_text("x\a");
+  sound(782);
+  close_console();
+  EXPECT_EQ(terminal.output, "x\a\a\r\n");
 }
 
 TEST(Console, TheEndOfAScriptEndsTheProgramNormally) {

@@ -310,7 +310,7 @@ TEST(MonteCarloLog, WithoutARefreshTheLogStaysEmpty) {
 TEST(MonteCarloLog, AFailedCreationGivesTheErrorCode) {
   Log log;
   EXPECT_EQ(open_log(log, "/tmp"), 5);  // a directory: access denied
-  EXPECT_EQ(open_log(log, "/nonexistent/ipi.dat"), 2);
+  EXPECT_EQ(open_log(log, "/nonexistent/ipi.dat"), 3);  // a missing folder: path not found
 }
 
 TEST(MonteCarloLog, AFailedWriteStopsWith101) {

@@ -25,9 +25,10 @@ TEST(FileErrors, AFailedOpenAsTheProgramsReportIt) {
     int code;
   };
   const Case cases[] = {
-      {ENOENT, 2},  {ENOTDIR, 3}, {EMFILE, 4}, {ENFILE, 4}, {EACCES, 5},
-      {EPERM, 5},   {EROFS, 5},   {EISDIR, 5}, {ENOSPC, ENOSPC}, {ELOOP, ELOOP},
-      {ENAMETOOLONG, ENAMETOOLONG}, {ETXTBSY, ETXTBSY},
+      // The file is created when missing: a name not found is a path not found.
+      {ENOENT, 3},  {ENOTDIR, 3}, {ELOOP, 3},  {ENAMETOOLONG, 3}, {EMFILE, 4}, {ENFILE, 4},
+      {EACCES, 5},  {EPERM, 5},   {EROFS, 5},  {EISDIR, 5},       {ETXTBSY, 5},
+      {ENOSPC, ENOSPC},
       // A FIFO without a reader, a device that is not there: not ready.
       {ENXIO, 152}, {ENODEV, 152}, {EBUSY, 152}, {EAGAIN, 152},
   };
@@ -65,7 +66,7 @@ TEST(OutputFiles, OpeningWhatCannotBeWritten) {
   ASSERT_FALSE(dir.empty());
   OutputFile file;
   const std::string name = dir + "/ipi.dat";
-  EXPECT_EQ(open_output_file(file, (dir + "/missing/ipi.dat").c_str()), 2) << "a missing folder: file not found";
+  EXPECT_EQ(open_output_file(file, (dir + "/missing/ipi.dat").c_str()), 3) << "a missing folder: path not found";
   EXPECT_EQ(open_output_file(file, dir.c_str()), 5) << "a directory: access denied";
   EXPECT_EQ(file.fd, -1);
   ASSERT_EQ(open_output_file(file, name.c_str()), 0);

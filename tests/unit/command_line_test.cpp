@@ -1,0 +1,123 @@
+#include "foundation/command_line.hpp"
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr OptionSpec options[] = {
+    {"variant", "A|B|C", "the formulas"},
+    {"printer", "FILE", "a copy"},
+    {"help", nullptr, "this text"},
+    {"version", nullptr, "name and version"},
+};
+
+// An argv that getopt_long may permute and write to, as a real one.
+struct Arguments {
+  std::vector<std::string> words;
+  std::vector<char*> pointers;
+  explicit Arguments(std::initializer_list<const char*> given) : words{"pi_test"} {
+    words.insert(words.end(), given.begin(), given.end());
+    for (std::string& word : words) pointers.push_back(word.data());
+    pointers.push_back(nullptr);
+  }
+  ParsedCommandLine parse() { return parse_command_line(options, static_cast<int>(words.size()), pointers.data()); }
+};
+
+std::string found(const ParsedCommandLine& parsed) {
+  std::string text;
+  for (const OptionFound& option : parsed.options) text += option.name + "=" + option.value + ";";
+  return text;
+}
+
+TEST(CommandLine, TheOptionsFoundInOrder) {
+  struct Case {
+    std::initializer_list<const char*> arguments;
+    const char* options;
+  };
+  const Case cases[] = {
+      {{}, ""},
+      {{"--variant", "A"}, "variant=A;"},
+      {{"--variant=b", "--printer", "/dev/lp0"}, "variant=b;printer=/dev/lp0;"},
+      {{"--printer=", "--variant", "C", "--variant=A"}, "printer=;variant=C;variant=A;"},
+      {{"--var", "B", "--p=x"}, "variant=B;printer=x;"},  // a unique beginning names the option
+      {{"--printer", "--help"}, "printer=--help;"},       // a value may begin with dashes
+      {{"--help"}, "help=;"},
+      {{"--vers"}, "version=;"},
+      {{"--"}, ""},
+  };
+  for (const Case& c : cases) {
+    Arguments arguments(c.arguments);
+    const ParsedCommandLine parsed = arguments.parse();
+    EXPECT_EQ(parsed.fault, CommandLineFault::none) << c.options;
+    EXPECT_EQ(found(parsed), c.options);
+  }
+}
+
+TEST(CommandLine, TheFirstFaultAndTheWordItIsAbout) {
+  struct Case {
+    std::initializer_list<const char*> arguments;
+    CommandLineFault fault;
+    const char* word;
+  };
+  const Case cases[] = {
+      {{"--colour"}, CommandLineFault::unknown_option, "--colour"},
+      {{"--colour=red"}, CommandLineFault::unknown_option, "--colour"},
+      {{"-x"}, CommandLineFault::unknown_option, "-x"},
+      {{"--v"}, CommandLineFault::unknown_option, "--v"},  // --variant or --version
+      {{"--variant=A", "--printer"}, CommandLineFault::missing_value, "--printer"},
+      {{"--help=yes"}, CommandLineFault::unwanted_value, "--help"},
+      {{"extra"}, CommandLineFault::argument, "extra"},
+      {{"extra", "--variant", "A"}, CommandLineFault::argument, "extra"},  // the options end at an argument
+      {{"--", "--help"}, CommandLineFault::argument, "--help"},
+      {{"--variant", "A", "-"}, CommandLineFault::argument, "-"},
+  };
+  for (const Case& c : cases) {
+    Arguments arguments(c.arguments);
+    const ParsedCommandLine parsed = arguments.parse();
+    EXPECT_EQ(parsed.fault, c.fault) << c.word;
+    EXPECT_EQ(parsed.word, c.word);
+  }
+}
+
+TEST(CommandLine, ASecondReadingStartsAfresh) {
+  Arguments first({"--colour"});
+  EXPECT_EQ(first.parse().fault, CommandLineFault::unknown_option);
+  Arguments second({"--variant", "B"});
+  const ParsedCommandLine parsed = second.parse();
+  EXPECT_EQ(parsed.fault, CommandLineFault::none);
+  EXPECT_EQ(found(parsed), "variant=B;");
+}
+
+TEST(CommandLine, UsageHelpAndVersion) {
+  const OptionSpec own[] = {{"variant", "A|B|C", "wzory"}, {"printer", "PLIK", "kopia tabeli"}};
+  const char* const summary[] = {"Opis programu."};
+  const char* const details[] = {"Kody wyjscia:", "  0  koniec"};
+  const ProgramAbout about{"pi_test", own, summary, details};
+  EXPECT_EQ(usage_line(about), "uzycie: pi_test [--variant A|B|C] [--printer PLIK] [--help] [--version]");
+  EXPECT_EQ(help_page(about),
+            "uzycie: pi_test [--variant A|B|C] [--printer PLIK] [--help] [--version]\n"
+            "Opis programu.\n"
+            "\n"
+            "Opcje:\n"
+            "  --variant A|B|C  wzory\n"
+            "  --printer PLIK   kopia tabeli\n"
+            "  --help           ten opis\n"
+            "  --version        nazwa i wersja programu\n"
+            "\n"
+            "Kody wyjscia:\n"
+            "  0  koniec\n");
+  EXPECT_EQ(help_page(ProgramAbout{"pi_test", {}, summary, {}}),
+            "uzycie: pi_test [--help] [--version]\n"
+            "Opis programu.\n"
+            "\n"
+            "Opcje:\n"
+            "  --help     ten opis\n"
+            "  --version  nazwa i wersja programu\n");
+  EXPECT_TRUE(version_line(about).starts_with("pi_test (pi suite) ")) << version_line(about);
+}
+
+}  // namespace
