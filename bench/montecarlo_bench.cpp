@@ -11,6 +11,7 @@
 #include "montecarlo/graphics_screen.hpp"
 #include "montecarlo/log.hpp"
 #include "montecarlo/model.hpp"
+#include "montecarlo/sampling.hpp"
 
 namespace {
 
@@ -25,40 +26,39 @@ MonteCarlo fresh_model() {
   return m;
 }
 
-// (a) sample_step, one at a time, with a point action that does nothing.
-void BM_a_SampleStep(benchmark::State& state) {
-  MonteCarlo m = fresh_model();
-  for (auto _ : state) {
-    for (std::int64_t i = 0; i < samples_per_iteration; ++i) sample_step(m, [](int, int) {});
-    benchmark::DoNotOptimize(m.inside);
-  }
-  state.SetItemsProcessed(state.iterations() * samples_per_iteration);
-}
-BENCHMARK(BM_a_SampleStep);
-
-// The same samples drawn several generator steps at a time, no point action.
-void BM_a_SampleMany(benchmark::State& state) {
-  MonteCarlo m = fresh_model();
-  for (auto _ : state) {
-    sample_many(m, samples_per_iteration, [](int, int) {});
-    benchmark::DoNotOptimize(m.inside);
-  }
-  state.SetItemsProcessed(state.iterations() * samples_per_iteration);
-}
-BENCHMARK(BM_a_SampleMany);
-
-// The samples with their points in the frame, without refreshes: what the
-// run loop costs before its refreshes.
-void BM_SampleManyWithPoints(benchmark::State& state) {
+// (a) the plain scalar loop: sample_step one at a time, one pixel byte per
+// sample, no display.  The baseline of the others.
+void BM_a_PlainScalarLoop(benchmark::State& state) {
   MonteCarlo m = fresh_model();
   Frame& frame = graphics_frame();
   for (auto _ : state) {
-    sample_many(m, samples_per_iteration, [&frame](int px, int py) { frame.pixels[py][px] = light_grey; });
+    for (std::int64_t i = 0; i < samples_per_iteration; ++i) {
+      sample_step(m, [&frame](int px, int py) { frame.pixels[py][px] = light_grey; });
+    }
     benchmark::DoNotOptimize(frame.pixels[0][0]);
   }
   state.SetItemsProcessed(state.iterations() * samples_per_iteration);
 }
-BENCHMARK(BM_SampleManyWithPoints);
+BENCHMARK(BM_a_PlainScalarLoop);
+
+// (b) the sampling step alone, in each form this processor runs, points in
+// the frame, no refreshes.
+void BM_b_SamplingStep(benchmark::State& state) {
+  const auto path = static_cast<SamplingPath>(state.range(0));
+  if (!sampling_path_available(path)) {
+    state.SkipWithError("not on this processor");
+    return;
+  }
+  state.SetLabel(sampling_path_name(path));
+  MonteCarlo m = fresh_model();
+  Frame& frame = graphics_frame();
+  for (auto _ : state) {
+    sample_into_frame(m, samples_per_iteration, frame, path);
+    benchmark::DoNotOptimize(frame.pixels[0][0]);
+  }
+  state.SetItemsProcessed(state.iterations() * samples_per_iteration);
+}
+BENCHMARK(BM_b_SamplingStep)->Arg(static_cast<int>(SamplingPath::portable))->Arg(static_cast<int>(SamplingPath::avx2));
 
 struct Run {
   Frame& frame = graphics_frame();
@@ -89,8 +89,7 @@ void BM_b_RunLoop(benchmark::State& state) {
   for (auto _ : state) {
     const std::int64_t end = run.m.total + samples_per_iteration;
     while (run.m.total < end) {
-      sample_many(run.m, refresh_period - run.m.total % refresh_period,
-                  [&run](int px, int py) { run.frame.pixels[py][px] = light_grey; });
+      sample_into_frame(run.m, refresh_period - run.m.total % refresh_period, run.frame);
       if (refresh_due(run.m)) publish_refresh(run.frame, run.m, run.texts, run.log);
       present_if_due();
       if (poll_key(keys) != 0) break;

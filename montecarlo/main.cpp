@@ -8,6 +8,7 @@
 #include "montecarlo/graphics_screen.hpp"
 #include "montecarlo/log.hpp"
 #include "montecarlo/model.hpp"
+#include "montecarlo/sampling.hpp"
 #include "platform/posix/terminal.hpp"
 #include "platform/sdl/window.hpp"
 
@@ -46,8 +47,7 @@ int main() {
   // drawn at once, and the keys looked at after them.
   ScreenKeys keys;
   for (;;) {
-    sample_many(model, refresh_period - model.total % refresh_period,
-                [&frame](int px, int py) { frame.pixels[py][px] = light_grey; });
+    sample_into_frame(model, refresh_period - model.total % refresh_period, frame);
     if (refresh_due(model)) publish_refresh(frame, model, texts, run_log);
     present_if_due();
     if (poll_key(keys) != 0 || window_closed()) break;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "montecarlo/frame.hpp"
 #include "montecarlo/log.hpp"
 #include "montecarlo/model.hpp"
+#include "montecarlo/sampling.hpp"
 
 namespace {
 
@@ -68,22 +70,69 @@ TEST(MonteCarloModel, TheSamplingBoundFitsSixteenBitsUpToMaxY656) {
   EXPECT_EQ(result.output.substr(0, 18), "Runtime error 201 ");
 }
 
-TEST(MonteCarloModel, ManySamplesAtOnceAreExactlyTheSamplesOneAtATime) {
-  for (std::uint32_t seed : {0u, 0x384E0C22u, 0xFFFFFFFFu, 12345u}) {
-    for (std::int64_t count : {1, 3, 4, 7, 2500, 100003, 3000001}) {
-      MonteCarlo one = model_for(479), many = model_for(479);
-      one.random_state = many.random_state = seed;
-      std::uint64_t hash_one = 0, hash_many = 0;
-      for (std::int64_t i = 0; i < count; ++i) {
-        sample_step(one, [&](int x, int y) { hash_one = hash_one * 1000003 + static_cast<std::uint64_t>(x * 1000 + y); });
-      }
-      sample_many(many, count, [&](int x, int y) { hash_many = hash_many * 1000003 + static_cast<std::uint64_t>(x * 1000 + y); });
-      EXPECT_EQ(many.random_state, one.random_state) << seed << " " << count;
-      EXPECT_EQ(many.total, one.total);
-      EXPECT_EQ(many.inside, one.inside);
-      EXPECT_EQ(hash_many, hash_one) << seed << " " << count;
+// The pixel of a draw by multiplication and shift is draw / 100 + 1 for
+// every draw a 16-bit bound allows.
+TEST(MonteCarloSampling, ThePixelOfEveryDrawIsItsHundredthPlusOne) {
+  for (std::uint32_t draw = 0; draw < 65536; ++draw) ASSERT_EQ(pixel_of_draw(draw), pixel_of(static_cast<std::int32_t>(draw))) << draw;
+}
+
+TEST(MonteCarloSampling, AJumpIsThatManySteps) {
+  for (int steps : {0, 1, 2, 16, 1000}) {
+    const GeneratorJump jump = generator_jump(steps);
+    for (std::uint32_t state : {0u, 1u, 0x384E0C22u, 0xFFFFFFFFu}) {
+      std::uint32_t stepped = state;
+      for (int i = 0; i < steps; ++i) stepped = random_step(stepped);
+      EXPECT_EQ(state * jump.multiplier + jump.increment, stepped) << steps;
     }
   }
+}
+
+std::vector<SamplingPath> available_paths() {
+  std::vector<SamplingPath> paths;
+  for (SamplingPath path : {SamplingPath::portable, SamplingPath::avx2}) {
+    if (sampling_path_available(path)) paths.push_back(path);
+  }
+  return paths;
+}
+
+// The model one sample at a time, each point drawn as it comes.
+void reference_samples(MonteCarlo& m, std::int64_t count, Frame& frame) {
+  for (std::int64_t i = 0; i < count; ++i) sample_step(m, [&frame](int x, int y) { put_pixel(frame, x, y, light_grey); });
+}
+
+TEST(MonteCarloSampling, EveryPathGivesTheSamplesOneAtATime) {
+  for (SamplingPath path : available_paths()) {
+    for (std::uint32_t seed : {0u, 0x384E0C22u, 0xFFFFFFFFu, 12345u}) {
+      for (std::int64_t count : {0, 1, 7, 8, 9, 15, 16, 17, 2500, 100003, 3000001}) {
+        MonteCarlo fast = model_for(479), slow = model_for(479);
+        fast.random_state = slow.random_state = seed;
+        // Earlier points and the picture stay as they are.
+        auto fast_frame = std::make_unique<Frame>(), slow_frame = std::make_unique<Frame>();
+        frame_clear(*fast_frame, black);
+        draw_square_and_circle(*fast_frame, 479);
+        *slow_frame = *fast_frame;
+        sample_into_frame(fast, count, *fast_frame, path);
+        reference_samples(slow, count, *slow_frame);
+        const auto where = testing::Message() << sampling_path_name(path) << " seed " << seed << " count " << count;
+        EXPECT_EQ(fast.random_state, slow.random_state) << where;
+        EXPECT_EQ(fast.total, slow.total) << where;
+        EXPECT_EQ(fast.inside, slow.inside) << where;
+        EXPECT_EQ(std::memcmp(fast_frame->pixels, slow_frame->pixels, sizeof slow_frame->pixels), 0) << where;
+      }
+    }
+  }
+}
+
+// After 2^31 samples (2^32 draws) the generator is back where it started;
+// from state 0 the whole period has 421 639 364 samples inside, and
+// 16 * 421639364 / 2^31 is 3.1414581...  (The fastest form only: the
+// others are held to it on shorter runs above.)
+TEST(MonteCarloSampling, TheWholePeriod) {
+  MonteCarlo m = model_for(479);
+  auto frame = std::make_unique<Frame>();
+  sample_into_frame(m, std::int64_t{1} << 31, *frame);
+  EXPECT_EQ(m.random_state, 0u);
+  EXPECT_EQ(m.inside, 421639364);
 }
 
 TEST(MonteCarloModel, TheEstimateOf500In2500) {
@@ -208,12 +257,11 @@ TEST(MonteCarloFrame, RefreshesGiveThePixelsOfTheReferenceAndErasePreviousTextsC
   Log log;
   const std::string path = temporary_path();
   ASSERT_EQ(open_log(log, path.c_str()), 0);
-  auto point = [](Frame& f) { return [&f](int x, int y) { f.pixels[y][x] = light_grey; }; };
   // A point on the first pixel column of the value texts before the first refresh.
   fast.frame.pixels[inside_y][479] = slow.frame.pixels[inside_y][479] = light_grey;
   for (int refresh = 0; refresh < 40; ++refresh) {
-    sample_many(fast.m, refresh_period, point(fast.frame));
-    sample_many(slow.m, refresh_period, point(slow.frame));
+    sample_into_frame(fast.m, refresh_period, fast.frame);
+    reference_samples(slow.m, refresh_period, slow.frame);
     publish_refresh(fast.frame, fast.m, fast.texts, log);
     reference_refresh(slow.frame, slow.m, slow.texts);
     ASSERT_EQ(std::memcmp(fast.frame.pixels, slow.frame.pixels, sizeof fast.frame.pixels), 0) << refresh;
@@ -263,7 +311,7 @@ TEST(MonteCarloLog, KRefreshesGive51KBytesOfWholeLines) {
   Log log;
   ASSERT_EQ(open_log(log, path.c_str()), 0);
   for (int k = 0; k < 200; ++k) {
-    sample_many(p.m, refresh_period, [](int, int) {});
+    sample_into_frame(p.m, refresh_period, p.frame);
     publish_refresh(p.frame, p.m, p.texts, log);
     // What the file holds at any moment is whole lines.
     EXPECT_EQ(file_contents(path).size() % log_line_length, 0u);
@@ -283,7 +331,7 @@ TEST(MonteCarloLog, ABreakOrAnErrorKeepsTheWholeLines) {
     add_end_action([] { save_log(log); });
     Picture p;
     for (int k = 0; k < 7; ++k) {
-      sample_many(p.m, refresh_period, [](int, int) {});
+      sample_into_frame(p.m, refresh_period, p.frame);
       publish_refresh(p.frame, p.m, p.texts, log);
     }
     raise_runtime_error(215);
@@ -319,7 +367,7 @@ TEST(MonteCarloLog, AFailedWriteStopsWith101) {
     open_log(log, "/dev/full");
     Picture p;
     for (int k = 0; k < 200; ++k) {
-      sample_many(p.m, refresh_period, [](int, int) {});
+      sample_into_frame(p.m, refresh_period, p.frame);
       publish_refresh(p.frame, p.m, p.texts, log);
     }
     close_log(log);
