@@ -73,9 +73,9 @@ void gather_input() {
   }
 }
 
-void present() {
+void present(const Frame& shown) {
   screen.stale = false;
-  screen.window->show(&frame.pixels[0][0], screen.palette);
+  screen.window->show(&shown.pixels[0][0], screen.palette);
 }
 
 }  // namespace
@@ -87,7 +87,7 @@ bool open_graphics(Window& window) {
   screen.present_interval_ns = window.refresh_interval_ns();
   for (int i = 0; i < 16; ++i) screen.palette[i] = palette_rgb(static_cast<std::uint8_t>(i));
   add_end_action(close_graphics);
-  present();
+  present(frame);
   return true;
 }
 
@@ -111,8 +111,14 @@ void present_if_due() {
   const std::int64_t now = monotonic_ns();
   if (now < screen.next_present_ns) return;
   screen.next_present_ns = now + screen.present_interval_ns;
-  present();
+  present(frame);
 }
+
+void show_frame(const Frame& shown) {
+  if (screen.window != nullptr) present(shown);
+}
+
+std::int64_t present_interval_ns() { return screen.present_interval_ns; }
 
 void close_graphics() {
   if (screen.window == nullptr) return;
@@ -143,7 +149,7 @@ std::uint8_t ScreenKeys::read_key() {
 // when it needs it.
 void ScreenKeys::wait_for_input() {
   if (screen.window != nullptr) {
-    if (screen.stale) present();
+    if (screen.stale) present(frame);
     WindowEvent event;
     if (screen.window->next_event(event, wait_ms)) handle(event);
   } else {

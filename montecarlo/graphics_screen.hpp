@@ -22,6 +22,9 @@ void set_background_color(std::uint8_t color);
 void set_draw_color(std::uint8_t color);
 // Called while the frame is being drawn: shows it when the time has come.
 void present_if_due();
+// Shows `frame` now; the time between two frames the display shows.
+void show_frame(const Frame& frame);
+std::int64_t present_interval_ns();
 void close_graphics();
 // True once the user has closed the window.
 bool window_closed();

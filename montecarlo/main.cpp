@@ -3,12 +3,14 @@
 // rewritten every 2500 points, and each refresh adds a line to ipi.dat.  A key
 // stops the sampling, a second key ends the program.
 #include "foundation/console.hpp"
+#include "foundation/monotonic_clock.hpp"
 #include "foundation/runtime_error.hpp"
 #include "montecarlo/display.hpp"
 #include "montecarlo/graphics_screen.hpp"
 #include "montecarlo/log.hpp"
 #include "montecarlo/model.hpp"
-#include "montecarlo/sampling.hpp"
+#include "montecarlo/publisher.hpp"
+#include "montecarlo/run_loop.hpp"
 #include "platform/posix/terminal.hpp"
 #include "platform/sdl/window.hpp"
 
@@ -18,9 +20,34 @@ const char* const log_name = "ipi.dat";
 
 MonteCarlo model;
 Log run_log;
+Publisher publisher;
 
-// Whatever ends the program, the log keeps every line published so far.
-void save_run_log() { save_log(run_log); }
+// Whatever ends the program, the log gets every line of the refreshes so far.
+void end_publisher() {
+  drain_publisher(publisher);
+  stop_publisher(publisher);
+}
+
+// The keys of the window and the terminal; asked after every run of
+// samples, they also bring the window the latest frame at the display's pace.
+struct WindowKeys {
+  ScreenKeys keys;
+  std::int64_t next_frame_ns = 0;
+  bool key_pressed() {
+    const std::int64_t now = monotonic_ns();
+    if (now >= next_frame_ns) {
+      next_frame_ns = now + present_interval_ns();
+      if (Snapshot* s = take_frame(publisher)) {
+        show_frame(s->frame);
+        give_back_frame(publisher, s);
+      }
+      want_frame(publisher);
+    }
+    return keys.key_pressed();
+  }
+  std::uint8_t read_key() { return keys.read_key(); }
+  bool closed() { return window_closed(); }
+};
 
 }  // namespace
 
@@ -28,8 +55,6 @@ int main() {
   start_program(posix_terminal(TerminalUse::keys_beside_a_window));
   seed_from_clock(model);
   if (const int error = open_log(run_log, log_name); error != 0) raise_runtime_error(error);
-  add_end_action(save_run_log);
-  add_emergency_action(save_run_log);
 
   open_graphics(sdl_window());
   set_background_color(black);
@@ -42,20 +67,18 @@ int main() {
   draw_labels_and_pi(frame, model.edge, texts);
   start_sampling(model);
 
-  // The keys are looked at after every sample; ScreenKeys finds nothing new
-  // in less than a millisecond, so the samples up to the next refresh are
-  // drawn at once, and the keys looked at after them.
-  ScreenKeys keys;
-  for (;;) {
-    sample_into_frame(model, refresh_period - model.total % refresh_period, frame);
-    if (refresh_due(model)) publish_refresh(frame, model, texts, run_log);
-    present_if_due();
-    if (poll_key(keys) != 0 || window_closed()) break;
+  start_publisher(publisher, frame, model.edge, texts, run_log, formatting_threads_for_this_machine());
+  add_end_action(end_publisher);
+  WindowKeys keys;
+  const SamplingEnd end = run_sampling(model, frame, publisher, keys, start_pace(0, model.total));
+  if (const int error = finish_publisher(publisher, frame); error != 0) raise_runtime_error(error);
+  show_frame(frame);
+  if (end != SamplingEnd::window_closed) {
+    while (!window_closed() && poll_key(keys) == 0) keys.keys.wait_for_input();
   }
-  flush_log(run_log);
-  while (!window_closed() && poll_key(keys) == 0) keys.wait_for_input();
 
   close_graphics();
+  end_publisher();
   close_log(run_log);
   return 0;
 }

@@ -14,6 +14,8 @@
 #include "montecarlo/frame.hpp"
 #include "montecarlo/log.hpp"
 #include "montecarlo/model.hpp"
+#include "montecarlo/publisher.hpp"
+#include "montecarlo/run_loop.hpp"
 #include "montecarlo/sampling.hpp"
 
 namespace {
@@ -252,37 +254,6 @@ std::string temporary_path() {
   return path;
 }
 
-TEST(MonteCarloFrame, RefreshesGiveThePixelsOfTheReferenceAndErasePreviousTextsCompletely) {
-  Picture fast, slow;
-  Log log;
-  const std::string path = temporary_path();
-  ASSERT_EQ(open_log(log, path.c_str()), 0);
-  // A point on the first pixel column of the value texts before the first refresh.
-  fast.frame.pixels[inside_y][479] = slow.frame.pixels[inside_y][479] = light_grey;
-  for (int refresh = 0; refresh < 40; ++refresh) {
-    sample_into_frame(fast.m, refresh_period, fast.frame);
-    reference_samples(slow.m, refresh_period, slow.frame);
-    publish_refresh(fast.frame, fast.m, fast.texts, log);
-    reference_refresh(slow.frame, slow.m, slow.texts);
-    ASSERT_EQ(std::memcmp(fast.frame.pixels, slow.frame.pixels, sizeof fast.frame.pixels), 0) << refresh;
-    if (refresh == 0) {
-      EXPECT_EQ(fast.at(479, inside_y), black);  // the pi text drawn in black at y = 40
-    }
-  }
-  // Only the current texts remain in the value rows; the pi text at y = 100 is intact.
-  Frame expected;
-  frame_clear(expected, black);
-  expected.draw_color = white;
-  draw_text(expected, 478, inside_y, fast.texts.inside_text.view());
-  draw_text(expected, 478, pi_y, "3.141592653589793240");
-  draw_text(expected, 478, estimate_y, fast.texts.estimate_text.view());
-  for (int y : {inside_y, pi_y, estimate_y})
-    for (int r = 0; r < 8; ++r)
-      for (int x = 480; x < 640; ++x) ASSERT_EQ(fast.at(x, y + r), expected.pixels[y + r][x]) << x << "," << y + r;
-  close_log(log);
-  std::remove(path.c_str());
-}
-
 TEST(MonteCarloFrame, TheFontHasAGlyphForEveryPrintableCharacter) {
   for (int code = 33; code < 127; ++code) {
     int pixels = 0;
@@ -292,12 +263,12 @@ TEST(MonteCarloFrame, TheFontHasAGlyphForEveryPrintableCharacter) {
   for (int r = 0; r < 8; ++r) EXPECT_EQ(glyph_row(' ', r), 0);
 }
 
-// ---- the log --------------------------------------------------------------
+// ---- the run: samples, refreshes, frames and log lines -------------------
 
 std::string file_contents(const std::string& path) {
   std::string data;
   if (FILE* f = std::fopen(path.c_str(), "rb")) {
-    char buffer[4096];
+    char buffer[1 << 16];
     std::size_t n;
     while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) data.append(buffer, n);
     std::fclose(f);
@@ -305,35 +276,189 @@ std::string file_contents(const std::string& path) {
   return data;
 }
 
-TEST(MonteCarloLog, KRefreshesGive51KBytesOfWholeLines) {
-  const std::string path = temporary_path();
-  Picture p;
-  Log log;
-  ASSERT_EQ(open_log(log, path.c_str()), 0);
-  for (int k = 0; k < 200; ++k) {
-    sample_into_frame(p.m, refresh_period, p.frame);
-    publish_refresh(p.frame, p.m, p.texts, log);
-    // What the file holds at any moment is whole lines.
-    EXPECT_EQ(file_contents(path).size() % log_line_length, 0u);
-  }
-  close_log(log);
-  const std::string data = file_contents(path);
-  EXPECT_EQ(data.size(), 200u * log_line_length);
-  EXPECT_EQ(data.substr(data.size() - 2), "\r\n");
-  std::remove(path.c_str());
+std::string log_line_of(Extended80 estimate, Extended80 error) {
+  char line[log_line_length];
+  format_log_line(line, estimate, error);
+  return std::string(line, log_line_length);
 }
+
+// The program one sample at a time, in the order the model gives: every
+// point drawn as it comes; at every refresh the old texts in black, the new
+// ones in white, then the log line.
+struct ReferenceRun {
+  Picture picture;
+  std::string log;
+  explicit ReferenceRun(std::uint32_t seed) { picture.m.random_state = seed; }
+  void run_to(std::int64_t total) {
+    MonteCarlo& m = picture.m;
+    while (m.total < total) {
+      sample_step(m, [this](int x, int y) { put_pixel(picture.frame, x, y, light_grey); });
+      if (refresh_due(m)) {
+        reference_refresh(picture.frame, m, picture.texts);
+        log += log_line_of(real48_to_extended(m.estimate), abs_error(m));
+      }
+    }
+  }
+};
+
+// Points on both columns of the text edge, as if they had landed there
+// before: a draw lands on the second column (x = max_y) only once in 47 801.
+void grey_edge(Picture& picture) {
+  for (int y : value_rows)
+    for (int line = 0; line < 8; ++line) picture.frame.pixels[y + line][478] = picture.frame.pixels[y + line][479] = light_grey;
+}
+
+// The same run through the publisher, into a log file.
+struct PublishedRun {
+  std::unique_ptr<Picture> picture = std::make_unique<Picture>();
+  std::unique_ptr<Publisher> publisher = std::make_unique<Publisher>();
+  Log log;
+  bool own_path;
+  std::string path;
+  PublishedRun(std::uint32_t seed, int threads, const char* log_path = nullptr, bool edge_points = false)
+      : own_path(log_path == nullptr), path(own_path ? temporary_path() : log_path) {
+    picture->m.random_state = seed;
+    if (edge_points) grey_edge(*picture);
+    EXPECT_EQ(open_log(log, path.c_str()), 0);
+    start_publisher(*publisher, picture->frame, picture->m.edge, picture->texts, log, threads);
+  }
+  ~PublishedRun() {
+    stop_publisher(*publisher);
+    close_log(log);
+    if (own_path) std::remove(path.c_str());
+  }
+};
+
+// Keys that stop the sampling once `stop_at` samples are drawn, and a window
+// that takes a frame every few looks and holds it against the reference.
+struct StopAndWatch {
+  const MonteCarlo& m;
+  Publisher& p;
+  ReferenceRun& reference;
+  std::int64_t stop_at;
+  bool only_at_refreshes;
+  int looks = 0, frames = 0;
+  bool stopped = false;
+  bool key_pressed() {
+    if (Snapshot* s = take_frame(p)) {
+      ++frames;
+      reference.run_to(s->total);
+      EXPECT_EQ(s->total, reference.picture.m.total);
+      if (only_at_refreshes) {
+        EXPECT_EQ(s->total % refresh_period, 0) << s->total;
+      }
+      EXPECT_EQ(std::memcmp(s->frame.pixels, reference.picture.frame.pixels, sizeof s->frame.pixels), 0)
+          << "the frame shown at " << s->total;
+      give_back_frame(p, s);
+    }
+    if (++looks % 7 == 0) want_frame(p);
+    return !stopped && m.total >= stop_at;
+  }
+  std::uint8_t read_key() {
+    stopped = true;
+    return 'q';
+  }
+  bool closed() { return false; }
+};
+
+struct RunCase {
+  std::uint32_t seed;
+  int threads;
+  std::int64_t step;  // samples between two looks at the keys
+  std::int64_t stop_at;
+  bool edge_points = false;
+};
+
+// Frames shown on the way, the frame the sampling leaves, the counts, the
+// generator and every log line are those of the run one sample at a time,
+// for runs that stop at a refresh, between two, and before the first.
+TEST(MonteCarloRun, TheRunIsTheRunOneSampleAtATime) {
+  const RunCase cases[] = {
+      {0x384E0C22u, 1, refresh_period, 3000 * refresh_period},  // several chunks, one formatting thread
+      {0u, 3, 37, 400 * refresh_period + 1234, true},            // frames between refreshes
+      {0xFFFFFFFFu, 2, refresh_period, 5 * refresh_period, true},
+      {12345u, 4, 1, refresh_period - 1, true},                   // no refresh at all
+      {777u, 2, 613, 30 * refresh_period + 1},
+  };
+  for (const RunCase& c : cases) {
+    const auto where = testing::Message() << "seed " << c.seed << " step " << c.step << " stop at " << c.stop_at;
+    PublishedRun run(c.seed, c.threads, nullptr, c.edge_points);
+    auto reference = std::make_unique<ReferenceRun>(c.seed);
+    if (c.edge_points) grey_edge(reference->picture);
+    StopAndWatch keys{run.picture->m, *run.publisher, *reference, c.stop_at, c.step == refresh_period};
+    Pace pace;
+    pace.step = c.step;
+    EXPECT_EQ(run_sampling(run.picture->m, run.picture->frame, *run.publisher, keys, pace), SamplingEnd::key) << where;
+    EXPECT_EQ(finish_publisher(*run.publisher, run.picture->frame), 0);
+    const MonteCarlo& m = run.picture->m;
+    reference->run_to(m.total);
+    EXPECT_GE(m.total, c.stop_at) << where;
+    EXPECT_LT(m.total, c.stop_at + c.step) << where;
+    EXPECT_EQ(m.inside, reference->picture.m.inside) << where;
+    EXPECT_EQ(m.random_state, reference->picture.m.random_state) << where;
+    EXPECT_EQ(std::memcmp(run.picture->frame.pixels, reference->picture.frame.pixels, sizeof run.picture->frame.pixels), 0)
+        << "the frame the sampling leaves, " << where;
+    EXPECT_EQ(file_contents(run.path), reference->log) << where;
+    if (m.total >= 30 * refresh_period) {
+      EXPECT_GT(keys.frames, 0) << where;
+      // The estimate's first character reaches the column where points land.
+      EXPECT_NE(edge_cover(reference->picture.texts) >> 32, 0u) << where;
+    }
+  }
+}
+
+// The sampling stops by itself at the first refresh that reaches the
+// generator's period, 2^31 samples, with the model's own limit as estimate.
+TEST(MonteCarloRun, TheSamplingStopsAtTheEndOfThePeriod) {
+  PublishedRun run(0, formatting_threads_for_this_machine());
+  FakeKeys no_keys;
+  struct {
+    FakeKeys& keys;
+    bool key_pressed() { return keys.key_pressed(); }
+    std::uint8_t read_key() { return keys.read_key(); }
+    bool closed() { return false; }
+  } keys{no_keys};
+  EXPECT_EQ(run_sampling(run.picture->m, run.picture->frame, *run.publisher, keys, Pace{}), SamplingEnd::period);
+  EXPECT_EQ(finish_publisher(*run.publisher, run.picture->frame), 0);
+  const MonteCarlo& m = run.picture->m;
+  EXPECT_EQ(m.total, 2147485000);
+  // Past the period the samples repeat those from the start.
+  MonteCarlo start = model_for(479);
+  for (std::int64_t i = 0; i < m.total - generator_period_samples; ++i) sample_step(start, [](int, int) {});
+  EXPECT_EQ(m.inside, 421639364 + start.inside);
+  const std::string log = file_contents(run.path);
+  EXPECT_EQ(log.size(), std::size_t{858994} * log_line_length);
+  const RefreshValues last = refresh_values(m.inside, m.total);
+  EXPECT_EQ(log.substr(log.size() - log_line_length), log_line_of(last.estimate, last.error));
+  EXPECT_EQ(last.texts.estimate_text.view().substr(0, 8), "3.141458");
+}
+
+// ---- the log --------------------------------------------------------------
+
+// Keys that stop the sampling after `refreshes` refreshes.
+struct StopAfter {
+  const MonteCarlo& m;
+  std::int64_t refreshes;
+  bool stopped = false;
+  bool key_pressed() { return !stopped && m.total >= refreshes * refresh_period; }
+  std::uint8_t read_key() {
+    stopped = true;
+    return ' ';
+  }
+  bool closed() { return false; }
+};
 
 TEST(MonteCarloLog, ABreakOrAnErrorKeepsTheWholeLines) {
   const std::string path = temporary_path();
   ChildResult result = run_in_child([&] {
-    static Log log;
-    open_log(log, path.c_str());
-    add_end_action([] { save_log(log); });
-    Picture p;
-    for (int k = 0; k < 7; ++k) {
-      sample_into_frame(p.m, refresh_period, p.frame);
-      publish_refresh(p.frame, p.m, p.texts, log);
-    }
+    static std::unique_ptr<PublishedRun> run;
+    run = std::make_unique<PublishedRun>(0x384E0C22u, 2, path.c_str());
+    add_end_action([] {
+      drain_publisher(*run->publisher);
+      stop_publisher(*run->publisher);
+    });
+    StopAfter keys{run->picture->m, 7};
+    run_sampling(run->picture->m, run->picture->frame, *run->publisher, keys, Pace{});
     raise_runtime_error(215);
   });
   EXPECT_EQ(result.exit_code, 215);
@@ -363,14 +488,9 @@ TEST(MonteCarloLog, AFailedCreationGivesTheErrorCode) {
 
 TEST(MonteCarloLog, AFailedWriteStopsWith101) {
   ChildResult result = run_in_child([] {
-    Log log;
-    open_log(log, "/dev/full");
-    Picture p;
-    for (int k = 0; k < 200; ++k) {
-      sample_into_frame(p.m, refresh_period, p.frame);
-      publish_refresh(p.frame, p.m, p.texts, log);
-    }
-    close_log(log);
+    PublishedRun run(0x384E0C22u, 2, "/dev/full");
+    StopAfter keys{run.picture->m, 100000};
+    run_sampling(run.picture->m, run.picture->frame, *run.publisher, keys, Pace{});
   });
   EXPECT_EQ(result.exit_code, 101);
   EXPECT_EQ(result.output.substr(0, 18), "Runtime error 101 ");
