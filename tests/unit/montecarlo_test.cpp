@@ -125,18 +125,6 @@ TEST(MonteCarloSampling, EveryPathGivesTheSamplesOneAtATime) {
   }
 }
 
-// After 2^31 samples (2^32 draws) the generator is back where it started;
-// from state 0 the whole period has 421 639 364 samples inside, and
-// 16 * 421639364 / 2^31 is 3.1414581...  (The fastest form only: the
-// others are held to it on shorter runs above.)
-TEST(MonteCarloSampling, TheWholePeriod) {
-  MonteCarlo m = model_for(479);
-  auto frame = std::make_unique<Frame>();
-  sample_into_frame(m, std::int64_t{1} << 31, *frame);
-  EXPECT_EQ(m.random_state, 0u);
-  EXPECT_EQ(m.inside, 421639364);
-}
-
 TEST(MonteCarloModel, TheEstimateOf500In2500) {
   MonteCarlo m;
   m.inside = 500;
@@ -408,7 +396,9 @@ TEST(MonteCarloRun, TheRunIsTheRunOneSampleAtATime) {
 }
 
 // The sampling stops by itself at the first refresh that reaches the
-// generator's period, 2^31 samples, with the model's own limit as estimate.
+// generator's period, 2^31 samples (2^32 draws), with the model's own limit
+// as estimate: from state 0 the whole period has 421 639 364 samples inside,
+// and 16 * 421639364 / 2^31 is 3.1414581...
 TEST(MonteCarloRun, TheSamplingStopsAtTheEndOfThePeriod) {
   PublishedRun run(0, formatting_threads_for_this_machine());
   FakeKeys no_keys;
@@ -422,9 +412,10 @@ TEST(MonteCarloRun, TheSamplingStopsAtTheEndOfThePeriod) {
   EXPECT_EQ(finish_publisher(*run.publisher, run.picture->frame), 0);
   const MonteCarlo& m = run.picture->m;
   EXPECT_EQ(m.total, 2147485000);
-  // Past the period the samples repeat those from the start.
+  // Past the period the generator and the samples repeat those from the start.
   MonteCarlo start = model_for(479);
   for (std::int64_t i = 0; i < m.total - generator_period_samples; ++i) sample_step(start, [](int, int) {});
+  EXPECT_EQ(m.random_state, start.random_state);
   EXPECT_EQ(m.inside, 421639364 + start.inside);
   const std::string log = file_contents(run.path);
   EXPECT_EQ(log.size(), std::size_t{858994} * log_line_length);
