@@ -1,11 +1,10 @@
 #include "montecarlo/publisher.hpp"
 
-#include <signal.h>
-
 #include <cstring>
 #include <limits>
 
 #include "foundation/monotonic_clock.hpp"
+#include "platform/posix/quiet_thread.hpp"
 
 namespace {
 
@@ -119,13 +118,8 @@ void start_publisher(Publisher& p, const Frame& frame, int edge, const ValueText
   p.cover = edge_cover(texts);
   p.edge_state = edge_pixels(frame, edge);
   open_chunk(p);
-  // The threads take no signals: the program's handlers run on its own thread.
-  sigset_t all, saved;
-  sigfillset(&all);
-  pthread_sigmask(SIG_BLOCK, &all, &saved);
-  p.threads.emplace_back(write_chunks, std::ref(p));
-  for (int i = 0; i < formatting_threads; ++i) p.threads.emplace_back(format_chunks, std::ref(p));
-  pthread_sigmask(SIG_SETMASK, &saved, nullptr);
+  p.threads.push_back(start_quiet_thread([&p] { write_chunks(p); }));
+  for (int i = 0; i < formatting_threads; ++i) p.threads.push_back(start_quiet_thread([&p] { format_chunks(p); }));
 }
 
 void publish_refresh_note(Publisher& p, const MonteCarlo& m, Frame& frame) {

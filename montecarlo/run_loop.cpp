@@ -1,6 +1,7 @@
 #include "montecarlo/run_loop.hpp"
 
-#include <time.h>
+#include <chrono>
+#include <thread>
 
 #include "foundation/monotonic_clock.hpp"
 
@@ -20,7 +21,6 @@ bool pace_allows(const Pace& pace, std::int64_t total) {
   const std::int64_t now = monotonic_ns();
   if (now >= due_ns) return true;
   const std::int64_t nap = std::min<std::int64_t>(due_ns - now, 1'000'000);
-  const timespec pause{0, static_cast<long>(nap)};
-  nanosleep(&pause, nullptr);
+  std::this_thread::sleep_for(std::chrono::nanoseconds(nap));
   return false;
 }
