@@ -91,9 +91,7 @@ bool translate(const SDL_Event& in, WindowEvent& out) {
 
 class SdlWindow final : public Window {
  public:
-  bool open(const char* title, int width, int height) override {
-    width_ = width;
-    height_ = height;
+  bool start() override {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (!start_video()) return false;
     // Without a display SDL falls back to a driver that shows nothing; that is
@@ -104,6 +102,12 @@ class SdlWindow final : public Window {
       SDL_QuitSubSystem(SDL_INIT_VIDEO);
       return false;
     }
+    return true;
+  }
+
+  bool open(const char* title, int width, int height) override {
+    width_ = width;
+    height_ = height;
     int scale = 1;
     SDL_Rect usable;
     if (SDL_GetDisplayUsableBounds(0, &usable) == 0) scale = std::max(1, std::min(usable.w / width, usable.h / height));
