@@ -1,6 +1,7 @@
 """pi_montecarlo as its user meets it: a window on a (virtual) desktop, keys, and the log ipi.dat."""
 import os
 import re
+import shlex
 import shutil
 import signal
 import subprocess
@@ -38,10 +39,10 @@ class MonteCarloOnADesktop(unittest.TestCase):
         self.addCleanup(shutil.rmtree, self.dir, True)
         self.log = os.path.join(self.dir, "ipi.dat")
 
-    def start(self, env=None):
+    def start(self, env=None, args=()):
         """Starts the program and waits for its picture in its window."""
         environment = base_env(**self.x.env(), **(env or {}))
-        self.process = subprocess.Popen([program("pi_montecarlo")], cwd=self.dir, env=environment,
+        self.process = subprocess.Popen([program("pi_montecarlo"), *args], cwd=self.dir, env=environment,
                                         stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
         self.addCleanup(self.stop)
         self.watch = Process(self.process.pid)
@@ -114,6 +115,26 @@ class MonteCarloOnADesktop(unittest.TestCase):
         self.wait_until_sampling_stops(window)
         self.x.key(window, ESC)
         self.assertEqual(self.exit_code(), 0)
+
+    def test_a_capped_rate_shows_the_points_pouring_in(self):
+        # 200 samples a second: the first refresh comes after 12.5 s, the points long before.
+        window = self.start(args=["--rate", "200"])
+        self.x.wait_for_picture(window, lambda shot: GREY in {pixel for row in shot[1:478] for pixel in row[1:478]},
+                                what="the first points")
+        self.assertEqual(file_size(self.log), 0)
+        self.x.key(window, SPACE)
+        self.wait_until_sampling_stops(window)
+        self.x.key(window, ESC)
+        self.assertEqual(self.exit_code(), 0)
+        self.assertEqual(self.log_lines(), [])
+
+    def test_a_wrong_option_is_a_usage_error(self):
+        for args in (["--rate"], ["--rate", "0"], ["--rate", "many"], ["--speed", "5"], ["extra"]):
+            result = subprocess.run([program("pi_montecarlo"), *args], cwd=self.dir, env=base_env(**self.x.env()),
+                                    stdin=subprocess.DEVNULL, capture_output=True, timeout=30)
+            self.assertEqual(result.returncode, 2, args)
+            self.assertRegex(result.stderr, rb"^pi_montecarlo: .*; uzycie: pi_montecarlo \[--rate N\]\n$")
+            self.assertFalse(os.path.exists(self.log))
 
     def test_closing_the_window_ends_it_like_the_final_key(self):
         window = self.start()
@@ -188,15 +209,31 @@ class MonteCarloWithKeysFromItsTerminal(unittest.TestCase):
         self.assertEqual(term.screen(), [""] * 25)  # the terminal is left as it was
 
 
+NO_GRAPHICS = b"Grafika nie zostala zainicjowana: brak ekranu graficznego."
+
+
 class MonteCarloWithoutADisplay(unittest.TestCase):
-    def test_no_display_gives_the_message_exit_1_and_an_empty_log(self):
+    def test_no_display_gives_the_message_on_stderr_exit_1_and_leaves_an_earlier_log(self):
         with tempfile.TemporaryDirectory() as folder:
-            environment = base_env(HOME=folder)
-            result = subprocess.run([program("pi_montecarlo")], cwd=folder, env=environment,
+            earlier = b" 3.14159265358979E+0000    0.00000000000000E+0000\r\n"
+            log = os.path.join(folder, "ipi.dat")
+            with open(log, "wb") as f:
+                f.write(earlier)
+            result = subprocess.run([program("pi_montecarlo")], cwd=folder, env=base_env(HOME=folder),
                                     stdin=subprocess.DEVNULL, capture_output=True, timeout=30)
             self.assertEqual(result.returncode, 1)
-            self.assertEqual(result.stdout, b"Grafika nie zostala zainicjowana: brak ekranu graficznego.\r\n")
-            self.assertEqual(os.path.getsize(os.path.join(folder, "ipi.dat")), 0)
+            self.assertEqual(result.stdout, b"")
+            self.assertEqual(result.stderr, NO_GRAPHICS + b"\n")
+            with open(log, "rb") as f:
+                self.assertEqual(f.read(), earlier)
+
+    def test_no_display_leaves_the_terminal_as_it_was(self):
+        term = Terminal("echo shown before; env -u DISPLAY -u WAYLAND_DISPLAY " + shlex.quote(program("pi_montecarlo")))
+        self.addCleanup(term.close)
+        self.assertEqual(term.exit_code(), 1)
+        self.assertTrue(term.modes_restored())
+        self.assertEqual(term.screen()[:3], ["shown before", NO_GRAPHICS.decode(), ""])
+        self.assertFalse(os.path.exists(os.path.join(term.dir, "ipi.dat")))
 
     def test_a_driver_without_display_asked_for_by_name_runs(self):
         with tempfile.TemporaryDirectory() as folder:
