@@ -93,16 +93,15 @@ class SdlWindow final : public Window {
  public:
   bool start() override {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    if (!start_video()) return false;
+    bool started = start_video();
     // Without a display SDL falls back to a driver that shows nothing; that is
     // a display only when the user asked for it by name.
-    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* driver = started ? SDL_GetCurrentVideoDriver() : nullptr;
     const char* asked = std::getenv("SDL_VIDEODRIVER");
-    if (is_no_display_driver(driver) && (asked == nullptr || SDL_strcasecmp(asked, driver) != 0)) {
-      SDL_QuitSubSystem(SDL_INIT_VIDEO);
-      return false;
-    }
-    return true;
+    if (is_no_display_driver(driver) && (asked == nullptr || SDL_strcasecmp(asked, driver) != 0)) started = false;
+    // SDL keeps its messages per thread until it is shut down entirely.
+    if (!started) SDL_Quit();
+    return started;
   }
 
   bool open(const char* title, int width, int height) override {

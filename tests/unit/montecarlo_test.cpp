@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "child_process.hpp"
@@ -327,20 +329,28 @@ struct StopAndWatch {
   bool only_at_refreshes;
   int looks = 0, frames = 0;
   bool stopped = false;
-  bool key_pressed() {
-    if (Snapshot* s = take_frame(p)) {
-      ++frames;
-      reference.run_to(s->total);
-      EXPECT_EQ(s->total, reference.picture.m.total);
-      if (only_at_refreshes) {
-        EXPECT_EQ(s->total % refresh_period, 0) << s->total;
-      }
-      EXPECT_EQ(std::memcmp(s->frame.pixels, reference.picture.frame.pixels, sizeof s->frame.pixels), 0)
-          << "the frame shown at " << s->total;
-      give_back_frame(p, s);
+  void check(Snapshot* s) {
+    ++frames;
+    reference.run_to(s->total);
+    EXPECT_EQ(s->total, reference.picture.m.total);
+    if (only_at_refreshes) {
+      EXPECT_EQ(s->total % refresh_period, 0) << s->total;
     }
+    EXPECT_EQ(std::memcmp(s->frame.pixels, reference.picture.frame.pixels, sizeof s->frame.pixels), 0)
+        << "the frame shown at " << s->total;
+    give_back_frame(p, s);
+  }
+  bool key_pressed() {
+    if (Snapshot* s = take_frame(p)) check(s);
     if (++looks % 7 == 0) want_frame(p);
-    return !stopped && m.total >= stop_at;
+    const bool stop = !stopped && m.total >= stop_at;
+    // A frame was taken after the first one wanted: it is on its way.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (stop && frames == 0 && looks > 7 && std::chrono::steady_clock::now() < deadline) {
+      if (Snapshot* s = take_frame(p)) check(s);
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return stop;
   }
   std::uint8_t read_key() {
     stopped = true;
@@ -387,8 +397,10 @@ TEST(MonteCarloRun, TheRunIsTheRunOneSampleAtATime) {
     EXPECT_EQ(std::memcmp(run.picture->frame.pixels, reference->picture.frame.pixels, sizeof run.picture->frame.pixels), 0)
         << "the frame the sampling leaves, " << where;
     EXPECT_EQ(file_contents(run.path), reference->log) << where;
-    if (m.total >= 30 * refresh_period) {
+    if (keys.looks > 7) {
       EXPECT_GT(keys.frames, 0) << where;
+    }
+    if (m.total >= 30 * refresh_period) {
       // The estimate's first character reaches the column where points land.
       EXPECT_NE(edge_cover(reference->picture.texts) >> 32, 0u) << where;
     }
