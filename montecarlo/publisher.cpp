@@ -133,8 +133,11 @@ void publish_refresh_note(Publisher& p, const MonteCarlo& m, Frame& frame) {
 }
 
 void offer_frame(Publisher& p, const MonteCarlo& m, Frame& frame) {
-  if (!p.frame_wanted.load(std::memory_order_relaxed)) return;
-  if (take_snapshot(p, m, frame, edge_points(frame, p.edge, false))) {
+  // Between refreshes the rate is capped: notes come slowly, and a chunk is
+  // handed on by its age too.
+  const bool wanted = p.frame_wanted.load(std::memory_order_relaxed);
+  if ((wanted && take_snapshot(p, m, frame, edge_points(frame, p.edge, false))) ||
+      (filling_chunk(p).count > 0 && monotonic_ns() - p.chunk_started_ns >= longest_chunk_ns)) {
     hand_on_chunk(p);
     open_chunk(p);
   }
