@@ -1,5 +1,6 @@
 #include "montecarlo/publisher.hpp"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 
@@ -183,7 +184,4 @@ void give_back_frame(Publisher&, Snapshot* snapshot) {
   if (snapshot != nullptr) snapshot->state.store(snapshot_free, std::memory_order_release);
 }
 
-int formatting_threads_for_this_machine() {
-  const int cores = static_cast<int>(std::thread::hardware_concurrency());
-  return std::max(1, std::min(4, cores - 2));
-}
+int formatting_threads_for_this_machine() { return std::clamp(usable_processors() - 2, 1, 4); }

@@ -110,6 +110,7 @@ void want_frame(Publisher& p);
 Snapshot* take_frame(Publisher& p);
 void give_back_frame(Publisher& p, Snapshot* snapshot);
 
-// The number of formatting threads for this machine: the other cores, at
-// most four.
+// The number of formatting threads for this machine: one for each processor
+// the process may use beyond the sampling and the writing threads, at least
+// one, at most four.
 int formatting_threads_for_this_machine();

@@ -1,5 +1,6 @@
 #include "platform/posix/quiet_thread.hpp"
 
+#include <sched.h>
 #include <signal.h>
 
 std::thread start_quiet_thread(std::function<void()> body) {
@@ -10,4 +11,10 @@ std::thread start_quiet_thread(std::function<void()> body) {
   std::thread thread(std::move(body));
   pthread_sigmask(SIG_SETMASK, &saved, nullptr);
   return thread;
+}
+
+int usable_processors() {
+  cpu_set_t set;
+  if (sched_getaffinity(0, sizeof set, &set) != 0) return static_cast<int>(std::thread::hardware_concurrency());
+  return CPU_COUNT(&set);
 }

@@ -6,3 +6,7 @@
 #include <thread>
 
 std::thread start_quiet_thread(std::function<void()> body);
+
+// The processors this process may run on (fewer than the machine's when it
+// is confined to some).
+int usable_processors();
