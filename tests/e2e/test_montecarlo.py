@@ -18,6 +18,15 @@ LABELS = {25: " Ilosc p. w kole :", 55: " Ilosc p. w kwadr.:", 85: " Wartosc Pi 
           145: " Blad : ", 100: "3.141592653589793240"}
 VALUE_ROWS = (40, 70, 130, 160)
 LOG_LINE = re.compile(rb"^ \d\.\d{14}E[+-]\d{4}    \d\.\d{14}E[+-]\d{4}\r\n$")
+# At full speed the generator's period ends the sampling within seconds; a test whose keys must come while
+# it samples caps it at a million samples a second (400 refreshes a second, the period in 36 minutes).
+STILL_SAMPLING = ["--rate", "1000000"]
+PERIOD_LINES = 858994
+
+
+def sanitized():
+    """A build with the sanitizers: it takes minutes to the end of the period."""
+    return b"libasan" in subprocess.run(["ldd", program("pi_montecarlo")], capture_output=True).stdout
 
 
 def white_columns(shot, y):
@@ -31,7 +40,9 @@ def outlined(shot):
     return shot[0][0] == WHITE
 
 
-class MonteCarloOnADesktop(unittest.TestCase):
+class WindowedRun(unittest.TestCase):
+    """The program in a window on a virtual desktop, in a folder of its own."""
+
     def setUp(self):
         self.x = XServer()
         self.addCleanup(self.x.close)
@@ -73,8 +84,11 @@ class MonteCarloOnADesktop(unittest.TestCase):
         self.watch.wait_until_idle(lambda: (self.x.screenshot_data(window), file_size(self.log)),
                                    what="the sampling to stop and the program to wait")
 
+
+
+class MonteCarloOnADesktop(WindowedRun):
     def test_the_picture_the_values_and_two_keys(self):
-        window = self.start()
+        window = self.start(args=STILL_SAMPLING)
         self.assertEqual(self.x.size(window), (640, 480))
         shot = self.x.wait_for_picture(window, lambda shot: all(white_columns(shot, y) for y in VALUE_ROWS),
                                        what="the values of the first refresh")
@@ -105,7 +119,7 @@ class MonteCarloOnADesktop(unittest.TestCase):
         self.assertEqual(len(self.log_lines()), lines)
 
     def test_a_cursor_key_does_not_stop_the_sampling(self):
-        window = self.start()
+        window = self.start(args=STILL_SAMPLING)
         self.x.key(window, LEFT)
         size = file_size(self.log)
         # The program looks at its keys every millisecond while it samples.
@@ -191,7 +205,7 @@ class MonteCarloWithKeysFromItsTerminal(unittest.TestCase):
     def test_keys_typed_in_the_terminal_stop_and_end_it(self):
         x = XServer()
         self.addCleanup(x.close)
-        term = Terminal(program("pi_montecarlo"), env=x.env())
+        term = Terminal(" ".join([shlex.quote(program("pi_montecarlo"))] + STILL_SAMPLING), env=x.env())
         self.addCleanup(term.close)
         window = x.find_window("pi_montecarlo")
         log = os.path.join(term.dir, "ipi.dat")
@@ -207,6 +221,24 @@ class MonteCarloWithKeysFromItsTerminal(unittest.TestCase):
         self.assertEqual(os.path.getsize(log), size)
         self.assertTrue(term.modes_restored())
         self.assertEqual(term.screen(), [""] * 25)  # the terminal is left as it was
+
+
+class MonteCarloToTheEndOfThePeriod(WindowedRun):
+    @unittest.skipIf(sanitized(), "a build with the sanitizers takes minutes to the end of the period")
+    def test_the_period_ends_the_sampling_and_the_figures_stay(self):
+        window = self.start()
+        # The first refresh that reaches 2^31 samples: total 2 147 485 000, the 858 994th line.
+        wait_for_size(self.log, PERIOD_LINES * 51, timeout=120)
+        self.wait_until_sampling_stops(window)
+        lines = self.log_lines()
+        self.assertEqual(len(lines), PERIOD_LINES)
+        # Whatever the seed, the whole period holds the same samples: 421 639 364 inside, and 0 to 1352 of the
+        # 1352 samples beyond it.
+        estimate = float(lines[-1][:23])
+        self.assertGreaterEqual(estimate, 16 * 421639364 / 2147485000)
+        self.assertLessEqual(estimate, 16 * (421639364 + 1352) / 2147485000)
+        self.x.key(window, letter("q"))
+        self.assertEqual(self.exit_code(), 0)
 
 
 NO_GRAPHICS = b"Grafika nie zostala zainicjowana: brak ekranu graficznego."

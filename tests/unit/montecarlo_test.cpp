@@ -407,19 +407,26 @@ TEST(MonteCarloRun, TheRunIsTheRunOneSampleAtATime) {
   }
 }
 
+// Keys that stop the sampling after `refreshes` refreshes.
+struct StopAfter {
+  const MonteCarlo& m;
+  std::int64_t refreshes;
+  bool stopped = false;
+  bool key_pressed() { return !stopped && m.total >= refreshes * refresh_period; }
+  std::uint8_t read_key() {
+    stopped = true;
+    return ' ';
+  }
+  bool closed() { return false; }
+};
+
 // The sampling stops by itself at the first refresh that reaches the
 // generator's period, 2^31 samples (2^32 draws), with the model's own limit
 // as estimate: from state 0 the whole period has 421 639 364 samples inside,
 // and 16 * 421639364 / 2^31 is 3.1414581...
 TEST(MonteCarloRun, TheSamplingStopsAtTheEndOfThePeriod) {
   PublishedRun run(0, formatting_threads_for_this_machine());
-  FakeKeys no_keys;
-  struct {
-    FakeKeys& keys;
-    bool key_pressed() { return keys.key_pressed(); }
-    std::uint8_t read_key() { return keys.read_key(); }
-    bool closed() { return false; }
-  } keys{no_keys};
+  StopAfter keys{run.picture->m, 858994 + 10};  // should the period not end it
   EXPECT_EQ(run_sampling(run.picture->m, run.picture->frame, *run.publisher, keys, Pace{}), SamplingEnd::period);
   EXPECT_EQ(finish_publisher(*run.publisher, run.picture->frame), 0);
   const MonteCarlo& m = run.picture->m;
@@ -437,19 +444,6 @@ TEST(MonteCarloRun, TheSamplingStopsAtTheEndOfThePeriod) {
 }
 
 // ---- the log --------------------------------------------------------------
-
-// Keys that stop the sampling after `refreshes` refreshes.
-struct StopAfter {
-  const MonteCarlo& m;
-  std::int64_t refreshes;
-  bool stopped = false;
-  bool key_pressed() { return !stopped && m.total >= refreshes * refresh_period; }
-  std::uint8_t read_key() {
-    stopped = true;
-    return ' ';
-  }
-  bool closed() { return false; }
-};
 
 TEST(MonteCarloLog, ABreakOrAnErrorKeepsTheWholeLines) {
   const std::string path = temporary_path();
