@@ -6,7 +6,6 @@
 
 #include "foundation/number_text.hpp"
 #include "montecarlo/frame.hpp"
-#include "montecarlo/log.hpp"
 #include "montecarlo/model.hpp"
 
 // The four value texts, each the text last drawn from it.  inside_text
