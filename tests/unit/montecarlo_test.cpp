@@ -5,16 +5,19 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "child_process.hpp"
 #include "foundation/number_text.hpp"
+#include "foundation/window.hpp"
 #include "montecarlo/display.hpp"
 #include "montecarlo/font.hpp"
 #include "montecarlo/frame.hpp"
 #include "montecarlo/log.hpp"
+#include "montecarlo/graphics_screen.hpp"
 #include "montecarlo/model.hpp"
 #include "montecarlo/publisher.hpp"
 #include "montecarlo/run_loop.hpp"
@@ -441,6 +444,121 @@ TEST(MonteCarloRun, TheSamplingStopsAtTheEndOfThePeriod) {
   const RefreshValues last = refresh_values(m.inside, m.total);
   EXPECT_EQ(log.substr(log.size() - log_line_length), log_line_of(last.estimate, last.error));
   EXPECT_EQ(last.texts.estimate_text.view().substr(0, 8), "3.141458");
+}
+
+// ---- the window ------------------------------------------------------------
+
+// A window that keeps what it is shown and types "q" once it has shown a few
+// frames of the sampling.
+class RecordingWindow final : public Window {
+ public:
+  bool start() override { return true; }
+  bool open(const char*, int width, int height) override { return width == frame_width && height == frame_height; }
+  std::int64_t refresh_interval_ns() override { return 1000000; }
+  void show(const std::uint8_t* indices, const std::uint32_t*) override {
+    std::lock_guard lock(mutex);
+    shown.emplace_back(indices, indices + frame_width * frame_height);
+  }
+  bool next_event(WindowEvent& event, int timeout_ms) override {
+    {
+      std::lock_guard lock(mutex);
+      if (!typed && shown.size() >= 6) {
+        typed = true;
+        event = WindowEvent{};
+        event.kind = WindowEvent::Kind::text;
+        event.text[0] = 'q';
+        return true;
+      }
+    }
+    if (timeout_ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return false;
+  }
+  void close() override { closed = true; }
+
+  std::mutex mutex;
+  std::vector<std::vector<std::uint8_t>> shown;
+  bool typed = false;
+  bool closed = false;
+};
+
+bool same_pixels(const std::vector<std::uint8_t>& shown, const Frame& frame) {
+  return std::memcmp(shown.data(), frame.pixels, sizeof frame.pixels) == 0;
+}
+
+// The program's own sequence, with the window on its display thread: the
+// window shows the empty frame, the picture, then only frames the run one
+// sample at a time has right after a refresh, in their order, and last the
+// frame the sampling leaves.
+TEST(MonteCarloWindow, TheWindowShowsFramesOfRefreshesAndLastTheFrameTheSamplingLeaves) {
+  RecordingWindow window;
+  start_graphics(window);
+  auto publisher = std::make_unique<Publisher>();
+  Log log;
+  const std::string path = temporary_path();
+  ASSERT_EQ(open_log(log, path.c_str()), 0);
+  open_graphics();
+  Frame& frame = graphics_frame();
+  MonteCarlo m;
+  m.random_state = 0x384E0C22u;
+  setup_model(m, max_y());
+  draw_square_and_circle(frame, max_y());
+  reset_counters(m);
+  ValueTexts texts;
+  draw_labels_and_pi(frame, m.edge, texts);
+  show_frame(frame);
+  start_sampling(m);
+  start_publisher(*publisher, frame, m.edge, texts, log, 2);
+  show_frames_of(publisher.get());
+  ScreenKeys keys;
+  EXPECT_EQ(run_sampling(m, frame, *publisher, keys, Pace{}), SamplingEnd::key);
+  show_frames_of(nullptr);
+  EXPECT_EQ(finish_publisher(*publisher, frame), 0);
+  show_frame(frame);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  for (;;) {
+    {
+      std::lock_guard lock(window.mutex);
+      if (same_pixels(window.shown.back(), frame) || std::chrono::steady_clock::now() > deadline) break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  close_graphics();
+  EXPECT_TRUE(window.closed);
+  stop_publisher(*publisher);
+  close_log(log);
+  std::remove(path.c_str());
+
+  // The frames shown against the run one sample at a time: a frame is
+  // looked for among the refreshes by its row of the total first.
+  auto reference = std::make_unique<ReferenceRun>(0x384E0C22u);
+  const std::vector<std::vector<std::uint8_t>>& shown = window.shown;
+  ASSERT_GE(shown.size(), 4u);
+  // A frame handed to the window before it has shown the previous one
+  // replaces it: the empty frame may not be shown at all.
+  Frame empty;
+  frame_clear(empty, black);
+  std::size_t next = same_pixels(shown[0], empty) ? 1 : 0;
+  EXPECT_TRUE(same_pixels(shown[next], reference->picture.frame));
+  ++next;
+  const auto total_row_matches = [&reference](const std::vector<std::uint8_t>& pixels) {
+    for (int line = 0; line < 8; ++line) {
+      const std::uint8_t* row = &reference->picture.frame.pixels[total_y + line][0];
+      if (std::memcmp(pixels.data() + (total_y + line) * frame_width, row, frame_width) != 0) return false;
+    }
+    return true;
+  };
+  const std::size_t last = shown.size() - 1;
+  while (next < last && reference->picture.m.total < m.total) {
+    reference->run_to(reference->picture.m.total + refresh_period);
+    while (next < last && total_row_matches(shown[next])) {
+      EXPECT_TRUE(same_pixels(shown[next], reference->picture.frame)) << "shown at " << reference->picture.m.total;
+      ++next;
+    }
+  }
+  EXPECT_EQ(next, last) << "frames shown that the run never had";
+  reference->run_to(m.total);
+  EXPECT_TRUE(same_pixels(shown[last], reference->picture.frame)) << "the last frame shown";
+  EXPECT_TRUE(same_pixels(shown[last], frame));
 }
 
 // ---- the log --------------------------------------------------------------
