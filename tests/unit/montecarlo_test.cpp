@@ -497,16 +497,14 @@ TEST(MonteCarloWindow, TheWindowShowsFramesOfRefreshesAndLastTheFrameTheSampling
   const std::string path = temporary_path();
   ASSERT_EQ(open_log(log, path.c_str()), 0);
   open_graphics();
+  // The picture as the program draws it at start (the reference draws it the same way).
+  auto picture = std::make_unique<Picture>();
   Frame& frame = graphics_frame();
-  MonteCarlo m;
+  std::memcpy(frame.pixels, picture->frame.pixels, sizeof frame.pixels);
+  MonteCarlo m = picture->m;
   m.random_state = 0x384E0C22u;
-  setup_model(m, max_y());
-  draw_square_and_circle(frame, max_y());
-  reset_counters(m);
-  ValueTexts texts;
-  draw_labels_and_pi(frame, m.edge, texts);
+  ValueTexts texts = picture->texts;
   show_frame(frame);
-  start_sampling(m);
   start_publisher(*publisher, frame, m.edge, texts, log, 2);
   show_frames_of(publisher.get());
   ScreenKeys keys;
