@@ -62,7 +62,10 @@ void BM_b_SamplingStep(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * samples_per_iteration);
 }
-BENCHMARK(BM_b_SamplingStep)->Arg(static_cast<int>(SamplingPath::portable))->Arg(static_cast<int>(SamplingPath::avx2));
+BENCHMARK(BM_b_SamplingStep)
+    ->Arg(static_cast<int>(SamplingPath::portable))
+    ->Arg(static_cast<int>(SamplingPath::avx2))
+    ->Arg(static_cast<int>(SamplingPath::neon));
 
 struct Run {
   Frame& frame = graphics_frame();

@@ -1,6 +1,7 @@
 #include "montecarlo/sampling.hpp"
 
 #include "montecarlo/sampling_avx2.hpp"
+#include "montecarlo/sampling_neon.hpp"
 
 namespace {
 
@@ -53,29 +54,39 @@ bool sampling_path_available(SamplingPath path) {
   switch (path) {
     case SamplingPath::portable: return true;
     case SamplingPath::avx2: return avx2_available();
+    case SamplingPath::neon: return neon_available();
   }
   return false;
 }
 
 SamplingPath fastest_sampling_path() {
-  static const SamplingPath fastest =
-      sampling_path_available(SamplingPath::avx2) ? SamplingPath::avx2 : SamplingPath::portable;
+  static const SamplingPath fastest = sampling_path_available(SamplingPath::avx2)   ? SamplingPath::avx2
+                                      : sampling_path_available(SamplingPath::neon) ? SamplingPath::neon
+                                                                                    : SamplingPath::portable;
   return fastest;
 }
 
 const char* sampling_path_name(SamplingPath path) {
-  return path == SamplingPath::avx2 ? "avx2" : "portable";
+  switch (path) {
+    case SamplingPath::avx2: return "avx2";
+    case SamplingPath::neon: return "neon";
+    default: return "portable";
+  }
 }
 
 std::int64_t sample_points(SamplingPath path, const SamplingConstants& constants, std::uint32_t& state,
                            std::int64_t count, Frame& frame) {
+  // The vector forms draw whole groups of eight; the rest is drawn plainly.
+  const std::int64_t grouped = count - count % 8;
+  std::int64_t inside = 0;
   if (path == SamplingPath::avx2 && avx2_available()) {
-    // The vector form draws whole groups of eight; the rest one at a time.
-    const std::int64_t grouped = count - count % 8;
-    const std::int64_t inside = sample_points_avx2(constants, state, grouped, frame);
-    return inside + sample_points_portable(constants, state, count - grouped, frame);
+    inside = sample_points_avx2(constants, state, grouped, frame);
+  } else if (path == SamplingPath::neon && neon_available()) {
+    inside = sample_points_neon(constants, state, grouped, frame);
+  } else {
+    return sample_points_portable(constants, state, count, frame);
   }
-  return sample_points_portable(constants, state, count, frame);
+  return inside + sample_points_portable(constants, state, count - grouped, frame);
 }
 
 SamplingConstants sampling_constants(const MonteCarlo& m) {

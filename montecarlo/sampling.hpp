@@ -4,8 +4,9 @@
 // counts, the same pixels and the same generator state afterwards.
 //
 // The form is chosen once, at run time, from what the processor offers:
-// 256-bit integer vectors (AVX2) on x86-64 where present, otherwise plain
-// code with the generator run as eight interleaved sequences.
+// 256-bit integer vectors (AVX2) on x86-64 where present, 128-bit NEON
+// vectors on AArch64, otherwise plain code with the generator run as
+// interleaved sequences.
 #pragma once
 
 #include <cstdint>
@@ -20,7 +21,7 @@ struct SamplingConstants {
   std::int32_t radius_sq;
 };
 
-enum class SamplingPath : std::uint8_t { portable, avx2 };
+enum class SamplingPath : std::uint8_t { portable, avx2, neon };
 
 bool sampling_path_available(SamplingPath path);
 // The fastest form this processor runs.
