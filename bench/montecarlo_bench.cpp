@@ -65,6 +65,7 @@ void BM_b_SamplingStep(benchmark::State& state) {
 BENCHMARK(BM_b_SamplingStep)
     ->Arg(static_cast<int>(SamplingPath::portable))
     ->Arg(static_cast<int>(SamplingPath::avx2))
+    ->Arg(static_cast<int>(SamplingPath::sse2))
     ->Arg(static_cast<int>(SamplingPath::neon));
 
 struct Run {

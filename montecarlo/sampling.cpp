@@ -2,6 +2,7 @@
 
 #include "montecarlo/sampling_avx2.hpp"
 #include "montecarlo/sampling_neon.hpp"
+#include "montecarlo/sampling_sse2.hpp"
 
 namespace {
 
@@ -11,17 +12,15 @@ namespace {
 // so the multiplications do not wait on each other.
 std::int64_t sample_points_portable(const SamplingConstants& c, std::uint32_t& state, std::int64_t count,
                                     Frame& frame) {
-  constexpr GeneratorJump ahead = generator_jump(16);
   const std::uint64_t bound = c.bound;
   std::int64_t inside = 0;
   std::uint32_t s = state;
   const std::int64_t blocks = count / 8;
   if (blocks > 0) {
-    std::uint32_t xs[8], ys[8];
-    for (int j = 0; j < 8; ++j) {
-      xs[j] = s = random_step(s);
-      ys[j] = s = random_step(s);
-    }
+    std::uint32_t lanes[2][group_size];
+    first_group(s, lanes);
+    std::uint32_t(&xs)[group_size] = lanes[0];
+    std::uint32_t(&ys)[group_size] = lanes[1];
     for (std::int64_t b = 0; b < blocks; ++b) {
       for (int j = 0; j < 8; ++j) {
         const auto x = static_cast<std::uint32_t>((xs[j] * bound) >> 32);
@@ -31,8 +30,8 @@ std::int64_t sample_points_portable(const SamplingConstants& c, std::uint32_t& s
       }
       s = ys[7];
       for (int j = 0; j < 8; ++j) {
-        xs[j] = xs[j] * ahead.multiplier + ahead.increment;
-        ys[j] = ys[j] * ahead.multiplier + ahead.increment;
+        xs[j] = xs[j] * group_jump.multiplier + group_jump.increment;
+        ys[j] = ys[j] * group_jump.multiplier + group_jump.increment;
       }
     }
   }
@@ -54,6 +53,7 @@ bool sampling_path_available(SamplingPath path) {
   switch (path) {
     case SamplingPath::portable: return true;
     case SamplingPath::avx2: return avx2_available();
+    case SamplingPath::sse2: return sse2_available();
     case SamplingPath::neon: return neon_available();
   }
   return false;
@@ -61,6 +61,7 @@ bool sampling_path_available(SamplingPath path) {
 
 SamplingPath fastest_sampling_path() {
   static const SamplingPath fastest = sampling_path_available(SamplingPath::avx2)   ? SamplingPath::avx2
+                                      : sampling_path_available(SamplingPath::sse2) ? SamplingPath::sse2
                                       : sampling_path_available(SamplingPath::neon) ? SamplingPath::neon
                                                                                     : SamplingPath::portable;
   return fastest;
@@ -69,6 +70,7 @@ SamplingPath fastest_sampling_path() {
 const char* sampling_path_name(SamplingPath path) {
   switch (path) {
     case SamplingPath::avx2: return "avx2";
+    case SamplingPath::sse2: return "sse2";
     case SamplingPath::neon: return "neon";
     default: return "portable";
   }
@@ -81,6 +83,8 @@ std::int64_t sample_points(SamplingPath path, const SamplingConstants& constants
   std::int64_t inside = 0;
   if (path == SamplingPath::avx2 && avx2_available()) {
     inside = sample_points_avx2(constants, state, grouped, frame);
+  } else if (path == SamplingPath::sse2 && sse2_available()) {
+    inside = sample_points_sse2(constants, state, grouped, frame);
   } else if (path == SamplingPath::neon && neon_available()) {
     inside = sample_points_neon(constants, state, grouped, frame);
   } else {

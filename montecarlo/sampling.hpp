@@ -4,9 +4,9 @@
 // counts, the same pixels and the same generator state afterwards.
 //
 // The form is chosen once, at run time, from what the processor offers:
-// 256-bit integer vectors (AVX2) on x86-64 where present, 128-bit NEON
-// vectors on AArch64, otherwise plain code with the generator run as
-// interleaved sequences.
+// 256-bit integer vectors (AVX2) on x86-64 where present, 128-bit ones
+// (SSE2) on the others, 128-bit NEON vectors on AArch64, otherwise plain code
+// with the generator run as interleaved sequences.
 #pragma once
 
 #include <cstdint>
@@ -21,7 +21,7 @@ struct SamplingConstants {
   std::int32_t radius_sq;
 };
 
-enum class SamplingPath : std::uint8_t { portable, avx2, neon };
+enum class SamplingPath : std::uint8_t { portable, avx2, sse2, neon };
 
 bool sampling_path_available(SamplingPath path);
 // The fastest form this processor runs.
@@ -57,6 +57,19 @@ constexpr GeneratorJump generator_jump(int steps) {
     jump.increment = random_step(jump.increment);
   }
   return jump;
+}
+
+// The generator states of the first group of eight samples, as the vector
+// forms lay them out: lanes[0][j] for the x draw of the j-th sample,
+// lanes[1][j] for its y draw; each lane then runs sixteen steps ahead per
+// group.
+constexpr int group_size = 8;
+constexpr GeneratorJump group_jump = generator_jump(2 * group_size);
+inline void first_group(std::uint32_t state, std::uint32_t (&lanes)[2][group_size]) {
+  for (int j = 0; j < group_size; ++j) {
+    lanes[0][j] = state = random_step(state);
+    lanes[1][j] = state = random_step(state);
+  }
 }
 
 // The model's constants for the kernels; run-time error 201 when the bound

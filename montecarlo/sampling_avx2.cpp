@@ -21,19 +21,14 @@ __attribute__((target("avx2"))) std::int64_t sample_points_avx2(const SamplingCo
                                                                   std::int64_t count, Frame& frame) {
   std::int64_t groups = count / 8;
   if (groups <= 0) return 0;
-  constexpr GeneratorJump ahead = generator_jump(16);
   std::uint8_t* const pixels = &frame.pixels[0][0];
   alignas(32) std::uint32_t lanes[2][8];
-  std::uint32_t s = state;
-  for (int j = 0; j < 8; ++j) {
-    lanes[0][j] = s = random_step(s);
-    lanes[1][j] = s = random_step(s);
-  }
+  first_group(state, lanes);
   __m256i xs = _mm256_load_si256(reinterpret_cast<const __m256i*>(lanes[0]));
   __m256i ys = _mm256_load_si256(reinterpret_cast<const __m256i*>(lanes[1]));
   __m256i last_ys = ys;
-  const __m256i jump_multiplier = _mm256_set1_epi32(static_cast<int>(ahead.multiplier));
-  const __m256i jump_increment = _mm256_set1_epi32(static_cast<int>(ahead.increment));
+  const __m256i jump_multiplier = _mm256_set1_epi32(static_cast<int>(group_jump.multiplier));
+  const __m256i jump_increment = _mm256_set1_epi32(static_cast<int>(group_jump.increment));
   const __m256i bound = _mm256_set1_epi32(static_cast<int>(c.bound));
   const __m256i centres = _mm256_set1_epi32(c.centre | (c.centre << 16));
   const __m256i radius_sq = _mm256_set1_epi32(c.radius_sq);

@@ -37,17 +37,12 @@ inline uint32x4_t four_samples(uint32x4_t xs, uint32x4_t ys, uint32_t bound, int
 std::int64_t sample_points_neon(const SamplingConstants& c, std::uint32_t& state, std::int64_t count, Frame& frame) {
   std::int64_t groups = count / 8;
   if (groups <= 0) return 0;
-  constexpr GeneratorJump ahead = generator_jump(16);
   std::uint8_t* const pixels = &frame.pixels[0][0];
   std::uint32_t lanes[2][8];
-  std::uint32_t s = state;
-  for (int j = 0; j < 8; ++j) {
-    lanes[0][j] = s = random_step(s);
-    lanes[1][j] = s = random_step(s);
-  }
+  first_group(state, lanes);
   uint32x4_t xs[2] = {vld1q_u32(lanes[0]), vld1q_u32(lanes[0] + 4)};
   uint32x4_t ys[2] = {vld1q_u32(lanes[1]), vld1q_u32(lanes[1] + 4)};
-  const uint32x4_t jump_increment = vdupq_n_u32(ahead.increment);
+  const uint32x4_t jump_increment = vdupq_n_u32(group_jump.increment);
   const int32x4_t centre = vdupq_n_s32(c.centre);
   const int32x4_t radius_sq = vdupq_n_s32(c.radius_sq);
   std::uint32_t index[8];
@@ -63,8 +58,8 @@ std::int64_t sample_points_neon(const SamplingConstants& c, std::uint32_t& state
       for (int k = 0; k < 8; ++k) pixels[index[k]] = light_grey;
       last_state = vgetq_lane_u32(ys[1], 3);
       for (int h = 0; h < 2; ++h) {
-        xs[h] = vmlaq_n_u32(jump_increment, xs[h], ahead.multiplier);
-        ys[h] = vmlaq_n_u32(jump_increment, ys[h], ahead.multiplier);
+        xs[h] = vmlaq_n_u32(jump_increment, xs[h], group_jump.multiplier);
+        ys[h] = vmlaq_n_u32(jump_increment, ys[h], group_jump.multiplier);
       }
     }
     inside += vaddvq_u32(counts[0]) + std::int64_t{vaddvq_u32(counts[1])};

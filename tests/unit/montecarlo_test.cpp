@@ -96,7 +96,7 @@ TEST(MonteCarloSampling, AJumpIsThatManySteps) {
 
 std::vector<SamplingPath> available_paths() {
   std::vector<SamplingPath> paths;
-  for (SamplingPath path : {SamplingPath::portable, SamplingPath::avx2, SamplingPath::neon}) {
+  for (SamplingPath path : {SamplingPath::portable, SamplingPath::avx2, SamplingPath::sse2, SamplingPath::neon}) {
     if (sampling_path_available(path)) paths.push_back(path);
   }
   return paths;
