@@ -446,6 +446,21 @@ TEST(MonteCarloRun, TheSamplingStopsAtTheEndOfThePeriod) {
   EXPECT_EQ(last.texts.estimate_text.view().substr(0, 8), "3.141458");
 }
 
+// A capped rate looks at the keys about every millisecond's worth of
+// samples, and lets samples come only once they are due.
+TEST(MonteCarloRun, ACappedRate) {
+  EXPECT_EQ(start_pace(0, 0).step, refresh_period);
+  EXPECT_EQ(start_pace(200, 0).step, 1);
+  EXPECT_EQ(start_pace(1000000, 0).step, 1000);
+  EXPECT_EQ(start_pace(1000000000, 0).step, refresh_period);
+  const Pace pace = start_pace(1000, 5000);
+  EXPECT_TRUE(pace_allows(pace, 5000));
+  EXPECT_FALSE(pace_allows(pace, 5000 + 1000000));  // due in 1000 s
+  MonteCarlo m = model_for(479);
+  m.total = 2 * refresh_period - 3;
+  EXPECT_EQ(next_run(m, start_pace(1000000, m.total)), 3);
+}
+
 // ---- the window ------------------------------------------------------------
 
 // A window that keeps what it is shown and types "q" once it has shown a few
