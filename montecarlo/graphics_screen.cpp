@@ -214,7 +214,7 @@ void gather_input() {
   }
   // Keys from the terminal when the console reads it; and the console's
   // look takes a break request whatever the keys come from.
-  while (::key_pressed()) {
+  while (console_open() && ::key_pressed()) {
     const std::uint8_t code = ::read_key();
     queue_push(screen.keys.keys, Key{code, code == key_code::none ? ::read_key() : std::uint8_t{0}});
   }
