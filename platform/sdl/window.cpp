@@ -99,8 +99,7 @@ class SdlWindow final : public Window {
     const char* driver = started ? SDL_GetCurrentVideoDriver() : nullptr;
     const char* asked = std::getenv("SDL_VIDEODRIVER");
     if (is_no_display_driver(driver) && (asked == nullptr || SDL_strcasecmp(asked, driver) != 0)) started = false;
-    // SDL keeps its messages per thread until it is shut down entirely.
-    if (!started) SDL_Quit();
+    if (!started) SDL_Quit();  // see close()
     return started;
   }
 
@@ -169,6 +168,8 @@ class SdlWindow final : public Window {
     SDL_DestroyRenderer(renderer_);
     SDL_DestroyWindow(window_);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    // SDL keeps its messages per thread until it is shut down entirely.
+    if (SDL_WasInit(0) == 0) SDL_Quit();
     texture_ = nullptr;
     renderer_ = nullptr;
     window_ = nullptr;
