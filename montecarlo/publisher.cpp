@@ -52,7 +52,6 @@ bool take_snapshot(Publisher& p, const MonteCarlo& m, Frame& frame, std::uint64_
 }
 
 void format_chunks(Publisher& p) {
-  set_floating_point_settings();
   for (;;) {
     const std::uint64_t number = p.claimed.fetch_add(1, std::memory_order_relaxed);
     for (;;) {
