@@ -1,16 +1,21 @@
-// The speed of pi_montecarlo's sampling, measured in one process:
-// (a) the bare sampling step, (b) the whole run loop without a window,
-// (c) one refresh.
+// The speed of pi_montecarlo's sampling, measured in one process: (a) the
+// plain scalar loop, the baseline; (b) the sampling step alone; (c) the whole
+// run loop without a window; (d) one refresh.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "montecarlo/display.hpp"
 #include "montecarlo/graphics_screen.hpp"
 #include "montecarlo/log.hpp"
 #include "montecarlo/model.hpp"
+#include "montecarlo/publisher.hpp"
+#include "montecarlo/run_loop.hpp"
+#include "montecarlo/sampling.hpp"
 
 namespace {
 
@@ -25,40 +30,43 @@ MonteCarlo fresh_model() {
   return m;
 }
 
-// (a) sample_step, one at a time, with a point action that does nothing.
-void BM_a_SampleStep(benchmark::State& state) {
-  MonteCarlo m = fresh_model();
-  for (auto _ : state) {
-    for (std::int64_t i = 0; i < samples_per_iteration; ++i) sample_step(m, [](int, int) {});
-    benchmark::DoNotOptimize(m.inside);
-  }
-  state.SetItemsProcessed(state.iterations() * samples_per_iteration);
-}
-BENCHMARK(BM_a_SampleStep);
-
-// The same samples drawn several generator steps at a time, no point action.
-void BM_a_SampleMany(benchmark::State& state) {
-  MonteCarlo m = fresh_model();
-  for (auto _ : state) {
-    sample_many(m, samples_per_iteration, [](int, int) {});
-    benchmark::DoNotOptimize(m.inside);
-  }
-  state.SetItemsProcessed(state.iterations() * samples_per_iteration);
-}
-BENCHMARK(BM_a_SampleMany);
-
-// The samples with their points in the frame, without refreshes: what the
-// run loop costs before its refreshes.
-void BM_SampleManyWithPoints(benchmark::State& state) {
+// (a) the plain scalar loop: sample_step one at a time, one pixel byte per
+// sample, no display.  The baseline of the others.
+void BM_a_PlainScalarLoop(benchmark::State& state) {
   MonteCarlo m = fresh_model();
   Frame& frame = graphics_frame();
   for (auto _ : state) {
-    sample_many(m, samples_per_iteration, [&frame](int px, int py) { frame.pixels[py][px] = light_grey; });
+    for (std::int64_t i = 0; i < samples_per_iteration; ++i) {
+      sample_step(m, [&frame](int px, int py) { frame.pixels[py][px] = light_grey; });
+    }
     benchmark::DoNotOptimize(frame.pixels[0][0]);
   }
   state.SetItemsProcessed(state.iterations() * samples_per_iteration);
 }
-BENCHMARK(BM_SampleManyWithPoints);
+BENCHMARK(BM_a_PlainScalarLoop);
+
+// (b) the sampling step alone, in each form this processor runs, points in
+// the frame, no refreshes.
+void BM_b_SamplingStep(benchmark::State& state) {
+  const auto path = static_cast<SamplingPath>(state.range(0));
+  if (!sampling_path_available(path)) {
+    state.SkipWithError("not on this processor");
+    return;
+  }
+  state.SetLabel(sampling_path_name(path));
+  MonteCarlo m = fresh_model();
+  Frame& frame = graphics_frame();
+  for (auto _ : state) {
+    sample_into_frame(m, samples_per_iteration, frame, path);
+    benchmark::DoNotOptimize(frame.pixels[0][0]);
+  }
+  state.SetItemsProcessed(state.iterations() * samples_per_iteration);
+}
+BENCHMARK(BM_b_SamplingStep)
+    ->Arg(static_cast<int>(SamplingPath::portable))
+    ->Arg(static_cast<int>(SamplingPath::avx2))
+    ->Arg(static_cast<int>(SamplingPath::sse2))
+    ->Arg(static_cast<int>(SamplingPath::neon));
 
 struct Run {
   Frame& frame = graphics_frame();
@@ -66,7 +74,9 @@ struct Run {
   ValueTexts texts;
   Log log;
   std::string path;
-  Run() {
+  std::unique_ptr<Publisher> publisher = std::make_unique<Publisher>();
+  explicit Run(std::uint32_t seed = 0x384E0C22) {
+    m.random_state = seed;
     char name[] = "/tmp/pi-montecarlo-bench-XXXXXX";
     close(mkstemp(name));
     path = name;
@@ -74,41 +84,86 @@ struct Run {
     frame_clear(frame, black);
     draw_square_and_circle(frame, 479);
     draw_labels_and_pi(frame, m.edge, texts);
+    start_publisher(*publisher, frame, m.edge, texts, log, formatting_threads_for_this_machine());
   }
   ~Run() {
+    stop_publisher(*publisher);
     close_log(log);
     std::remove(path.c_str());
   }
 };
 
-// (b) the run loop as pi_montecarlo runs it, with the real frame, the
-// refreshes and their log lines in a file, and the key polling; no window.
-void BM_b_RunLoop(benchmark::State& state) {
-  Run run;
+// The program's keys (the terminal's, when it is one), and a key once the
+// run has `end` samples.
+struct KeysUntil {
+  const MonteCarlo& m;
+  std::int64_t end;
   ScreenKeys keys;
-  for (auto _ : state) {
-    const std::int64_t end = run.m.total + samples_per_iteration;
-    while (run.m.total < end) {
-      sample_many(run.m, refresh_period - run.m.total % refresh_period,
-                  [&run](int px, int py) { run.frame.pixels[py][px] = light_grey; });
-      if (refresh_due(run.m)) publish_refresh(run.frame, run.m, run.texts, run.log);
-      present_if_due();
-      if (poll_key(keys) != 0) break;
-    }
+  bool stopped = false;
+  bool key_pressed() { return keys.key_pressed() || (!stopped && m.total >= end); }
+  std::uint8_t read_key() {
+    stopped = true;
+    return ' ';
   }
-  state.SetItemsProcessed(state.iterations() * samples_per_iteration);
-}
-BENCHMARK(BM_b_RunLoop);
+  bool closed() { return false; }
+};
 
-// (c) the formatting and drawing of one refresh, with its log line.
-void BM_c_Refresh(benchmark::State& state) {
+// (c) the whole run loop without a window: the points in the frame, every
+// refresh noted, formatted and logged into a file, the keys looked at.
+void BM_c_RunLoop(benchmark::State& state) {
   Run run;
+  for (auto _ : state) {
+    KeysUntil keys{run.m, run.m.total + samples_per_iteration * 10, {}};
+    run_sampling(run.m, run.frame, *run.publisher, keys, Pace{});
+  }
+  // Every line is written before the time is taken.
+  drain_publisher(*run.publisher);
+  state.SetItemsProcessed(state.iterations() * samples_per_iteration * 10);
+  state.counters["threads"] = formatting_threads_for_this_machine();
+}
+BENCHMARK(BM_c_RunLoop)->UseRealTime();
+
+// The same for the generator's whole period, as the program runs it from
+// state 0 to its own end: the seconds to the period.
+void BM_c_WholePeriod(benchmark::State& state) {
+  for (auto _ : state) {
+    Run run(0);
+    KeysUntil keys{run.m, INT64_MAX, {}};
+    run_sampling(run.m, run.frame, *run.publisher, keys, Pace{});
+    finish_publisher(*run.publisher, run.frame);
+    state.SetItemsProcessed(run.m.total);
+  }
+}
+BENCHMARK(BM_c_WholePeriod)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// (d) one refresh: what the sampling thread does (the note and the text
+// edge), and what a formatting thread does (the estimate, the four texts,
+// the log line and their edge cover).
+void BM_d_RefreshNote(benchmark::State& state) {
+  Run run;
+  RefreshNote notes[256];
+  int n = 0;
   for (auto _ : state) {
     run.m.total += refresh_period;
-    run.m.inside += 1963;
-    publish_refresh(run.frame, run.m, run.texts, run.log);
+    notes[n] = {run.m.inside, run.m.total, edge_points(run.frame, run.m.edge, true)};
+    n = (n + 1) & 255;
+    benchmark::DoNotOptimize(notes);
   }
 }
-BENCHMARK(BM_c_Refresh);
+BENCHMARK(BM_d_RefreshNote);
+
+void BM_d_RefreshFormatting(benchmark::State& state) {
+  std::int64_t inside = 0, total = 0;
+  char line[log_line_length];
+  for (auto _ : state) {
+    total += refresh_period;
+    inside += 1963;
+    const RefreshValues values = refresh_values(inside, total);
+    format_log_line(line, values.estimate, values.error);
+    benchmark::DoNotOptimize(edge_cover(values.texts));
+    benchmark::DoNotOptimize(line);
+  }
+}
+BENCHMARK(BM_d_RefreshFormatting);
 
 }  // namespace

@@ -304,6 +304,8 @@ void start_program(Terminal& terminal, Speaker* speaker) {
 
 bool keys_from_terminal() { return console.input_is_terminal; }
 
+bool console_open() { return console.terminal != nullptr; }
+
 void press_break() { console.events.break_key = true; }
 
 void clear_screen() {

@@ -26,6 +26,9 @@ void close_console();
 
 // True when keys come from a terminal rather than from a script.
 bool keys_from_terminal();
+// True while the console is open (a program's parts run without it in their
+// tests and benchmarks).
+bool console_open();
 // The break key pressed elsewhere (the graphics window): it takes effect at
 // the next console operation.
 void press_break();

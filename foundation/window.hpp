@@ -27,7 +27,10 @@ struct WindowEvent {
 class Window {
  public:
   virtual ~Window() = default;
-  // False when there is no display to open it on.
+  // False when there is no display to open a window on.  Asked first, and
+  // from the thread that then opens the window and uses it.
+  virtual bool start() = 0;
+  // False when the window cannot be made.
   virtual bool open(const char* title, int width, int height) = 0;
   // How often the display shows a new picture.
   virtual std::int64_t refresh_interval_ns() = 0;

@@ -1,29 +1,14 @@
 #include "montecarlo/display.hpp"
 
+#include <cstring>
+
+#include "montecarlo/font.hpp"
+
 namespace {
 
 const char* const labels[5] = {" Ilosc p. w kole :", " Ilosc p. w kwadr.:", " Wartosc Pi :", " Przyblizenie Pi :",
                                " Blad : "};
 constexpr int label_y[5] = {25, 55, 85, 115, 145};
-
-// Replaces the text drawn from `old_text` at (x, y) by `new_text`: the old
-// one is drawn in black and the new one in white.  A character that stays
-// the same is left as it is, which gives the same pixels, except in the
-// first character: its first two columns are within the square, where
-// points may have landed on it since.
-template <int C>
-void replace_text(Frame& frame, int x, int y, TextBuffer<C>& old_text, const TextBuffer<C>& new_text) {
-  for (int i = 0; i < old_text.length || i < new_text.length; ++i) {
-    const std::uint8_t before = i < old_text.length ? static_cast<std::uint8_t>(old_text.chars[i]) : ' ';
-    const std::uint8_t after = i < new_text.length ? static_cast<std::uint8_t>(new_text.chars[i]) : ' ';
-    if (before == after && i > 0) continue;
-    frame.draw_color = black;
-    draw_character(frame, x + 8 * i, y, before);
-    frame.draw_color = white;
-    draw_character(frame, x + 8 * i, y, after);
-  }
-  old_text = new_text;
-}
 
 }  // namespace
 
@@ -42,26 +27,100 @@ void draw_labels_and_pi(Frame& frame, int x, ValueTexts& texts) {
   for (int i = 3; i < 5; ++i) draw_text(frame, x, label_y[i], labels[i]);
 }
 
-void publish_refresh(Frame& frame, MonteCarlo& m, ValueTexts& texts, Log& log) {
-  const int x = m.edge;
-  // The pi text that inside_text holds at first was drawn at y = 100, not
-  // here: the first refresh draws it in black at y = 40 in full.
-  if (texts.inside_holds_pi) {
-    frame.draw_color = black;
-    draw_text(frame, x, inside_y, texts.inside_text.view());
-    texts.inside_text.length = 0;
-    texts.inside_holds_pi = false;
-  }
-  ValueTexts next;
-  format_integer(next.inside_text, m.inside, 20);
-  format_integer(next.total_text, m.total, 20);
+RefreshValues refresh_values(std::int64_t inside, std::int64_t total) {
+  MonteCarlo m;
+  m.inside = inside;
+  m.total = total;
   compute_estimate(m);
-  const Extended80 estimate = real48_to_extended(m.estimate);
-  format_real(next.estimate_text, estimate, 20, 20);
-  format_real(next.error_text, abs_error(m), 20, -1);
-  replace_text(frame, x, inside_y, texts.inside_text, next.inside_text);
-  replace_text(frame, x, total_y, texts.total_text, next.total_text);
-  replace_text(frame, x, estimate_y, texts.estimate_text, next.estimate_text);
-  replace_text(frame, x, error_y, texts.error_text, next.error_text);
-  log_line(log, estimate, abs_error(m));
+  RefreshValues values;
+  values.estimate = real48_to_extended(m.estimate);
+  values.error = abs_error(m);
+  format_integer(values.texts.inside_text, inside, 20);
+  format_integer(values.texts.total_text, total, 20);
+  format_real(values.texts.estimate_text, values.estimate, 20, 20);
+  format_real(values.texts.error_text, values.error, 20, -1);
+  return values;
+}
+
+namespace {
+
+// The glyph columns of a text's first character that fall on the edge, as
+// the 16 bits of one value row.
+std::uint64_t first_character_cover(std::string_view text) {
+  if (text.empty()) return 0;
+  std::uint64_t cover = 0;
+  for (int line = 0; line < 8; ++line) {
+    const std::uint8_t bits = glyph_row(static_cast<std::uint8_t>(text[0]), line);
+    if (bits & 0x80) cover |= std::uint64_t{1} << (2 * line);
+    if (bits & 0x40) cover |= std::uint64_t{1} << (2 * line + 1);
+  }
+  return cover;
+}
+
+constexpr std::uint64_t edge_bit(int row, int line, int column) {
+  return std::uint64_t{1} << (16 * row + 2 * line + column);
+}
+
+}  // namespace
+
+std::uint64_t edge_cover(const ValueTexts& texts) {
+  return first_character_cover(texts.inside_text.view()) | first_character_cover(texts.total_text.view()) << 16 |
+         first_character_cover(texts.estimate_text.view()) << 32 | first_character_cover(texts.error_text.view()) << 48;
+}
+
+std::uint64_t edge_points(Frame& frame, int edge, bool reset) {
+  // Asked at every refresh: the two pixels of a line at once, without branches.
+  std::uint64_t points = 0;
+  for (int row = 0; row < 4; ++row) {
+    for (int line = 0; line < 8; ++line) {
+      std::uint8_t* pixel = &frame.pixels[value_rows[row] + line][edge];
+      std::uint16_t pair;
+      std::memcpy(&pair, pixel, 2);
+      const unsigned first = (pair & 0xFF) == light_grey, second = (pair >> 8) == light_grey;
+      points |= std::uint64_t{first | second << 1} << (16 * row + 2 * line);
+    }
+  }
+  if (reset) {
+    for (int y : value_rows)
+      for (int line = 0; line < 8; ++line) frame.pixels[y + line][edge] = frame.pixels[y + line][edge + 1] = black;
+  }
+  return points;
+}
+
+EdgePixels edge_pixels(const Frame& frame, int edge) {
+  EdgePixels pixels;
+  for (int row = 0; row < 4; ++row) {
+    for (int line = 0; line < 8; ++line) {
+      for (int column = 0; column < 2; ++column) {
+        const std::uint8_t colour = frame.pixels[value_rows[row] + line][edge + column];
+        if (colour == white) pixels.white |= edge_bit(row, line, column);
+        if (colour == light_grey) pixels.grey |= edge_bit(row, line, column);
+      }
+    }
+  }
+  return pixels;
+}
+
+void refresh_edge(EdgePixels& pixels, std::uint64_t points, std::uint64_t old_cover, std::uint64_t new_cover) {
+  pixels.grey = (pixels.grey | points) & ~old_cover & ~new_cover;
+  pixels.white = (pixels.white & ~points & ~old_cover) | new_cover;
+}
+
+void draw_values_and_edge(Frame& frame, int edge, const ValueTexts& texts, const EdgePixels& pixels) {
+  const std::string_view values[4] = {texts.inside_text.view(), texts.total_text.view(), texts.estimate_text.view(),
+                                      texts.error_text.view()};
+  frame.draw_color = white;
+  for (int row = 0; row < 4; ++row) {
+    for (int line = 0; line < 8; ++line) {
+      std::memset(&frame.pixels[value_rows[row] + line][edge], black, static_cast<std::size_t>(frame_width - edge));
+    }
+    if (row > 0 || !texts.inside_holds_pi) draw_text(frame, edge, value_rows[row], values[row]);
+    for (int line = 0; line < 8; ++line) {
+      for (int column = 0; column < 2; ++column) {
+        const std::uint64_t bit = edge_bit(row, line, column);
+        std::uint8_t& pixel = frame.pixels[value_rows[row] + line][edge + column];
+        pixel = (pixels.white & bit) ? white : (pixels.grey & bit) ? light_grey : black;
+      }
+    }
+  }
 }

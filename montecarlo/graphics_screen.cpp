@@ -1,6 +1,13 @@
 #include "montecarlo/graphics_screen.hpp"
 
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <mutex>
 #include <thread>
 
 #include "foundation/console.hpp"
@@ -8,6 +15,8 @@
 #include "foundation/runtime_error.hpp"
 #include "foundation/window.hpp"
 #include "foundation/window_keys.hpp"
+#include "montecarlo/publisher.hpp"
+#include "platform/posix/quiet_thread.hpp"
 
 namespace {
 
@@ -16,22 +25,159 @@ const char* const no_graphics_message = "Grafika nie zostala zainicjowana: brak 
 
 // Real input is looked for at most this often.
 constexpr std::int64_t input_check_interval_ns = 1000000;
-// How long a wait for input sleeps at most before it looks again.
-constexpr int wait_ms = 10;
+// How long the display thread waits for the window's events at most while
+// frames come, and while they do not.
+constexpr std::int64_t busy_wait_ns = 1000000;
+constexpr int idle_wait_ms = 10;
 
-struct Screen {
-  Window* window = nullptr;  // while open
-  bool closed = false;
-  std::int64_t present_interval_ns = 1000000000 / 60;
-  bool stale = true;  // the frame may differ from what the window shows
-  std::int64_t next_present_ns = 0;
-  std::int64_t next_input_check_ns = 0;
-  WindowKeys keys;  // from the window and the terminal, in the order they came
+// What the program's thread and the display thread share; `mutex` guards
+// all but the atomics.
+struct Display {
+  Window* window = nullptr;
+  std::thread thread;
+  std::mutex mutex;
+  std::condition_variable changed;
+
+  enum class Request : std::uint8_t { none, open, close } request = Request::none;
+  int started = -1, opened = -1;  // the answers: -1 not yet, 0 no, 1 yes
+
+  // The window's events on their way to the program's thread.
+  static constexpr int event_capacity = 64;
+  WindowEvent events[event_capacity];
+  int event_count = 0;
+  std::atomic<bool> events_waiting{false};
+  std::atomic<bool> closed{false};
+
+  Publisher* publisher = nullptr;
+  std::unique_ptr<Frame> own_frame = std::make_unique<Frame>();
+  bool own_frame_new = false;
+
+  std::int64_t refresh_interval_ns = 1000000000 / 60;
   std::uint32_t palette[16];
 };
 
+// The program's side: the frame it draws, its keys.
+struct Screen {
+  std::int64_t next_input_check_ns = 0;
+  WindowKeys keys;  // from the window and the terminal, in the order they came
+};
+
+Display display;
 Screen screen;
 Frame frame;
+
+// ---- the display thread ------------------------------------------------
+
+void pass_on(const WindowEvent& event) {
+  std::lock_guard lock(display.mutex);
+  if (event.kind == WindowEvent::Kind::closed) display.closed.store(true, std::memory_order_relaxed);
+  if (display.event_count < Display::event_capacity) display.events[display.event_count++] = event;
+  display.events_waiting.store(true, std::memory_order_release);
+  display.changed.notify_all();
+}
+
+void answer(int& slot, bool yes) {
+  std::lock_guard lock(display.mutex);
+  slot = yes ? 1 : 0;
+  display.changed.notify_all();
+}
+
+Display::Request wait_for_request() {
+  std::unique_lock lock(display.mutex);
+  display.changed.wait(lock, [] { return display.request != Display::Request::none; });
+  const Display::Request request = display.request;
+  display.request = Display::Request::none;
+  return request;
+}
+
+// Shows frames and passes events on until the program asks to close.
+void run_window() {
+  Window& window = *display.window;
+  const Frame* shown = nullptr;        // what the window shows, to show again when exposed
+  Snapshot* held = nullptr;            // the publisher's frame being shown
+  Publisher* from = nullptr;
+  auto own = std::make_unique<Frame>();
+  std::int64_t next_frame_ns = 0;
+  for (;;) {
+    bool own_new = false;
+    {
+      std::lock_guard lock(display.mutex);
+      if (display.request == Display::Request::close) break;
+      from = display.publisher;
+      if (display.own_frame_new) {
+        std::memcpy(own->pixels, display.own_frame->pixels, sizeof own->pixels);
+        display.own_frame_new = false;
+        own_new = true;
+      }
+    }
+    const std::int64_t now = monotonic_ns();
+    if (own_new) {
+      window.show(&own->pixels[0][0], display.palette);
+      shown = own.get();
+      if (held != nullptr && from != nullptr) give_back_frame(*from, held);
+      held = nullptr;
+    } else if (from != nullptr && now >= next_frame_ns) {
+      if (Snapshot* s = take_frame(*from)) {
+        window.show(&s->frame.pixels[0][0], display.palette);
+        give_back_frame(*from, held);
+        held = s;
+        shown = &s->frame;
+        next_frame_ns = now + display.refresh_interval_ns;
+      }
+      want_frame(*from);
+    }
+    const std::int64_t wait_ns = from != nullptr ? std::min(busy_wait_ns, std::max<std::int64_t>(next_frame_ns - now, 0))
+                                                 : std::int64_t{idle_wait_ms} * 1000000;
+    WindowEvent event;
+    bool first = true;
+    while (window.next_event(event, first ? static_cast<int>((wait_ns + 999999) / 1000000) : 0)) {
+      first = false;
+      if (event.kind == WindowEvent::Kind::exposed) {
+        if (shown != nullptr) window.show(&shown->pixels[0][0], display.palette);
+      } else {
+        pass_on(event);
+      }
+    }
+  }
+  if (held != nullptr && from != nullptr) give_back_frame(*from, held);
+  window.close();
+}
+
+void display_thread() {
+  Window& window = *display.window;
+  const bool started = window.start();
+  answer(display.started, started);
+  if (!started) return;
+  if (wait_for_request() != Display::Request::open) return;
+  const bool opened = window.open(window_title, frame_width, frame_height);
+  if (opened) display.refresh_interval_ns = window.refresh_interval_ns();
+  answer(display.opened, opened);
+  if (opened) run_window();
+}
+
+int wait_for_answer(const int& slot) {
+  std::unique_lock lock(display.mutex);
+  display.changed.wait(lock, [&slot] { return slot >= 0; });
+  return slot;
+}
+
+void ask(Display::Request request) {
+  std::lock_guard lock(display.mutex);
+  display.request = request;
+  display.changed.notify_all();
+}
+
+// ---- the program's thread ----------------------------------------------
+
+[[noreturn]] void end_without_graphics() {
+  if (display.thread.joinable()) {
+    ask(Display::Request::close);
+    display.thread.join();
+  }
+  run_end_actions();  // the terminal as it was, before the message
+  std::fprintf(stderr, "%s\n", no_graphics_message);
+  std::exit(1);
+}
 
 // Ctrl-C in the window is the break key, as in the terminal.
 [[noreturn]] void break_program() {
@@ -42,53 +188,53 @@ Frame frame;
 
 void handle(const WindowEvent& event) {
   switch (event.kind) {
-    case WindowEvent::Kind::closed:
-      screen.closed = true;
-      break;
-    case WindowEvent::Kind::exposed:
-      screen.stale = true;  // exposed, resized: show the frame again
-      screen.next_present_ns = 0;
-      break;
     case WindowEvent::Kind::key:
       if (!window_key_down(screen.keys, event.key)) break_program();
       break;
     case WindowEvent::Kind::text:
       window_text(screen.keys, event.text);
       break;
-    case WindowEvent::Kind::none:
+    default:
       break;
   }
 }
 
 void gather_input() {
-  if (screen.window != nullptr) {
-    WindowEvent event;
-    while (screen.window->next_event(event, 0)) handle(event);
+  if (display.events_waiting.load(std::memory_order_acquire)) {
+    WindowEvent events[Display::event_capacity];
+    int count;
+    {
+      std::lock_guard lock(display.mutex);
+      count = display.event_count;
+      std::copy(display.events, display.events + count, events);
+      display.event_count = 0;
+      display.events_waiting.store(false, std::memory_order_relaxed);
+    }
+    for (int i = 0; i < count; ++i) handle(events[i]);
   }
   // Keys from the terminal when the console reads it; and the console's
   // look takes a break request whatever the keys come from.
-  while (::key_pressed()) {
+  while (console_open() && ::key_pressed()) {
     const std::uint8_t code = ::read_key();
     queue_push(screen.keys.keys, Key{code, code == key_code::none ? ::read_key() : std::uint8_t{0}});
   }
 }
 
-void present() {
-  screen.stale = false;
-  screen.window->show(&frame.pixels[0][0], screen.palette);
-}
-
 }  // namespace
 
-bool open_graphics(Window& window) {
-  frame_clear(frame, black);
-  if (!window.open(window_title, frame_width, frame_height)) return false;
-  screen.window = &window;
-  screen.present_interval_ns = window.refresh_interval_ns();
-  for (int i = 0; i < 16; ++i) screen.palette[i] = palette_rgb(static_cast<std::uint8_t>(i));
+void start_graphics(Window& window) {
+  display.window = &window;
+  for (int i = 0; i < 16; ++i) display.palette[i] = palette_rgb(static_cast<std::uint8_t>(i));
+  display.thread = start_quiet_thread(display_thread);
+  if (wait_for_answer(display.started) != 1) end_without_graphics();
   add_end_action(close_graphics);
-  present();
-  return true;
+}
+
+void open_graphics() {
+  frame_clear(frame, black);
+  ask(Display::Request::open);
+  if (wait_for_answer(display.opened) != 1) end_without_graphics();
+  show_frame(frame);
 }
 
 Frame& graphics_frame() { return frame; }
@@ -96,34 +242,38 @@ Frame& graphics_frame() { return frame; }
 std::int16_t max_y() { return frame_height - 1; }
 
 void set_background_color(std::uint8_t color) {
-  if (screen.window == nullptr) {
-    write_line(no_graphics_message);
-    end_program(1);
-  }
   (void)color;  // the frame's background is black from the start: the program asks for black
 }
 
 void set_draw_color(std::uint8_t color) { frame.draw_color = color; }
 
-void present_if_due() {
-  if (screen.window == nullptr) return;
-  screen.stale = true;  // asked while the frame is being drawn
-  const std::int64_t now = monotonic_ns();
-  if (now < screen.next_present_ns) return;
-  screen.next_present_ns = now + screen.present_interval_ns;
-  present();
+void show_frames_of(Publisher* publisher) {
+  std::lock_guard lock(display.mutex);
+  display.publisher = publisher;
+}
+
+void show_frame(const Frame& shown) {
+  std::lock_guard lock(display.mutex);
+  std::memcpy(display.own_frame->pixels, shown.pixels, sizeof shown.pixels);
+  display.own_frame_new = true;
 }
 
 void close_graphics() {
-  if (screen.window == nullptr) return;
-  screen.window->close();
-  screen.window = nullptr;
+  if (!display.thread.joinable()) return;
+  ask(Display::Request::close);
+  display.thread.join();
 }
 
-bool window_closed() { return screen.closed; }
+bool window_closed() { return display.closed.load(std::memory_order_relaxed); }
 
+// The window's events are there to take at once; the console is looked at
+// at most once a millisecond, which costs a system call.
 bool ScreenKeys::key_pressed() {
   if (queue_has_code(screen.keys.keys)) return true;
+  if (display.events_waiting.load(std::memory_order_acquire)) {
+    gather_input();
+    if (queue_has_code(screen.keys.keys)) return true;
+  }
   const std::int64_t now = monotonic_ns();
   if (now < screen.next_input_check_ns) return false;
   screen.next_input_check_ns = now + input_check_interval_ns;
@@ -139,15 +289,11 @@ std::uint8_t ScreenKeys::read_key() {
   return queue_take_code(screen.keys.keys);
 }
 
-// Nothing is drawn while the program waits: the window is shown again only
-// when it needs it.
 void ScreenKeys::wait_for_input() {
-  if (screen.window != nullptr) {
-    if (screen.stale) present();
-    WindowEvent event;
-    if (screen.window->next_event(event, wait_ms)) handle(event);
-  } else {
-    std::this_thread::sleep_for(std::chrono::milliseconds(wait_ms));
+  {
+    std::unique_lock lock(display.mutex);
+    display.changed.wait_for(lock, std::chrono::milliseconds(idle_wait_ms),
+                             [] { return display.events_waiting.load(std::memory_order_relaxed); });
   }
   screen.next_input_check_ns = 0;
 }

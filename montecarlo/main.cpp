@@ -1,7 +1,13 @@
 // pi_montecarlo: random points in a square with a circle in it; the share of
 // points inside the circle, times 16, approaches pi.  The four figures are
 // rewritten every 2500 points, and each refresh adds a line to ipi.dat.  A key
-// stops the sampling, a second key ends the program.
+// stops the sampling, a second key ends the program; so does the end of the
+// generator's period.
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
 #include "foundation/command_line.hpp"
 #include "foundation/console.hpp"
 #include "foundation/runtime_error.hpp"
@@ -9,6 +15,8 @@
 #include "montecarlo/graphics_screen.hpp"
 #include "montecarlo/log.hpp"
 #include "montecarlo/model.hpp"
+#include "montecarlo/publisher.hpp"
+#include "montecarlo/run_loop.hpp"
 #include "platform/posix/terminal.hpp"
 #include "platform/sdl/window.hpp"
 
@@ -16,11 +24,15 @@ namespace {
 
 const char* const log_name = "ipi.dat";
 
+const OptionSpec options[] = {
+    {"rate", "N", "najwyzej N probek na sekunde, by widac bylo, jak punkty przybywaja"},
+};
 const char* const summary[] = {
     "Przyblizanie liczby pi losowymi punktami w kwadracie z kolem, w oknie",
     "640 x 480: 16 razy punkty w kole przez wszystkie punkty dazy do pi. Co 2500",
     "punktow wartosci na ekranie sie odswiezaja, a do pliku ipi.dat w biezacym",
-    "katalogu dochodzi wiersz z przyblizeniem i bledem.",
+    "katalogu dochodzi wiersz z przyblizeniem i bledem. Po 2^31 punktach (pelny",
+    "okres generatora) losowanie staje samo.",
 };
 const char* const details[] = {
     "Klawisze (w oknie albo w terminalu):",
@@ -32,32 +44,53 @@ const char* const details[] = {
     "  0        koniec klawiszem albo zamknieciem okna",
     "  1        grafika nie moze ruszyc (brak ekranu graficznego)",
     "  2        bledna opcja",
-    "  3, 4, 5  blad wykonania: nie mozna utworzyc ipi.dat (brak katalogu,",
-    "           za duzo otwartych plikow, brak dostepu)",
+    "  2-5      blad wykonania: nie mozna utworzyc ipi.dat (brak pliku, brak",
+    "           katalogu, za duzo otwartych plikow, brak dostepu)",
     "  101      blad wykonania: nie mozna pisac do ipi.dat (pelny dysk)",
     "  255      Ctrl-C",
 };
-const ProgramAbout about{"pi_montecarlo", {}, summary, details};
+const ProgramAbout about{"pi_montecarlo", options, summary, details};
+
+// The cap of --rate in samples a second, or 0 without it.
+std::int64_t read_rate(int argc, char** argv) {
+  std::int64_t rate = 0;
+  for (const OptionFound& option : read_command_line(about, argc, argv)) {
+    const char* text = option.value.c_str();
+    char* end = nullptr;
+    errno = 0;
+    const long long value = std::strtoll(text, &end, 10);
+    if (errno != 0 || end == text || *end != '\0' || value <= 0) {
+      usage_error(about, "zla liczba probek na sekunde: '" + option.value + "'");
+    }
+    rate = value;
+  }
+  return rate;
+}
 
 MonteCarlo model;
 Log run_log;
+Publisher publisher;
 
-// Whatever ends the program, the log keeps every line published so far.
-void save_run_log() { save_log(run_log); }
+// Whatever ends the program, the log gets every line of the refreshes so far.
+void end_publisher() {
+  show_frames_of(nullptr);
+  drain_publisher(publisher);
+  stop_publisher(publisher);
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  read_command_line(about, argc, argv);
+  const std::int64_t rate = read_rate(argc, argv);
   start_program(posix_terminal(TerminalUse::keys_beside_a_window));
   seed_from_clock(model);
+  // The log of an earlier run stays as it is when no window can open.
+  start_graphics(sdl_window());
   if (const int error = open_log(run_log, log_name); error != 0) {
     raise_runtime_error(error, std::string("nie mozna utworzyc ") + log_name + ": " + runtime_error_reason(error));
   }
-  add_end_action(save_run_log);
-  add_emergency_action(save_run_log);
 
-  open_graphics(sdl_window());
+  open_graphics();
   set_background_color(black);
   set_draw_color(white);
   Frame& frame = graphics_frame();
@@ -66,23 +99,23 @@ int main(int argc, char** argv) {
   reset_counters(model);
   ValueTexts texts;
   draw_labels_and_pi(frame, model.edge, texts);
+  show_frame(frame);
   start_sampling(model);
 
-  // The keys are looked at after every sample; ScreenKeys finds nothing new
-  // in less than a millisecond, so the samples up to the next refresh are
-  // drawn at once, and the keys looked at after them.
+  start_publisher(publisher, frame, model.edge, texts, run_log, formatting_threads_for_this_machine());
+  add_end_action(end_publisher);
+  show_frames_of(&publisher);
   ScreenKeys keys;
-  for (;;) {
-    sample_many(model, refresh_period - model.total % refresh_period,
-                [&frame](int px, int py) { frame.pixels[py][px] = light_grey; });
-    if (refresh_due(model)) publish_refresh(frame, model, texts, run_log);
-    present_if_due();
-    if (poll_key(keys) != 0 || window_closed()) break;
+  const SamplingEnd end = run_sampling(model, frame, publisher, keys, start_pace(rate, model.total));
+  show_frames_of(nullptr);
+  if (const int error = finish_publisher(publisher, frame); error != 0) raise_runtime_error(error);
+  show_frame(frame);
+  if (end != SamplingEnd::window_closed) {
+    while (!window_closed() && poll_key(keys) == 0) keys.wait_for_input();
   }
-  flush_log(run_log);
-  while (!window_closed() && poll_key(keys) == 0) keys.wait_for_input();
 
   close_graphics();
+  end_publisher();
   close_log(run_log);
   return 0;
 }

@@ -38,10 +38,6 @@ void reset_counters(MonteCarlo& m) {
 
 void start_sampling(MonteCarlo& m) { m.scaled_side += 1; }
 
-void check_sampling_bound(const MonteCarlo& m) {
-  if (m.scaled_side < 0 || m.scaled_side > 65535) raise_runtime_error(201);
-}
-
 void compute_estimate(MonteCarlo& m) {
   std::int64_t sixteen_inside;
   if (__builtin_mul_overflow(m.inside, std::int64_t{16}, &sixteen_inside)) raise_runtime_error(215);

@@ -32,7 +32,7 @@ constexpr std::uint32_t random_multiplier = 134775813;  // 0x08088405
 std::uint32_t seed_from_time(int hour, int minute, int second, int hundredths);
 void seed_from_clock(MonteCarlo& m);
 
-inline std::uint32_t random_step(std::uint32_t state) { return state * random_multiplier + 1; }
+constexpr std::uint32_t random_step(std::uint32_t state) { return state * random_multiplier + 1; }
 
 // One step, then the high 16 bits of state * n.
 inline std::uint16_t random_below(MonteCarlo& m, std::uint16_t n) {
@@ -46,7 +46,9 @@ void start_sampling(MonteCarlo& m);
 
 // The bound of a draw is an unsigned 16-bit value: a larger one stops the
 // program with run-time error 201 (max_y of 657 or more).
-void check_sampling_bound(const MonteCarlo& m);
+inline void check_sampling_bound(const MonteCarlo& m) {
+  if (m.scaled_side < 0 || m.scaled_side > 65535) raise_runtime_error(201);
+}
 
 inline bool inside_circle(std::int32_t centre, std::int32_t radius_sq, std::int32_t x, std::int32_t y) {
   const std::int32_t dy = y - centre, dx = x - centre;
@@ -70,46 +72,6 @@ void sample_step(MonteCarlo& m, DrawPoint draw_point) {
   m.total += 1;
   if (inside_circle(m, x, y)) m.inside += 1;
   draw_point(pixel_of(x), pixel_of(y));
-}
-
-// `count` samples, exactly as `count` calls of sample_step, but with the
-// generator run as eight interleaved sequences so that the multiplications
-// do not wait on each other.
-template <typename DrawPoint>
-void sample_many(MonteCarlo& m, std::int64_t count, DrawPoint draw_point) {
-  check_sampling_bound(m);
-  // Local copies: the point action's byte stores could otherwise be taken to
-  // change the model, and its fields read again after every point.
-  const auto bound = static_cast<std::uint64_t>(m.scaled_side);
-  const std::int32_t centre = m.centre, radius_sq = m.radius_sq;
-  // Eight steps at once: state * a^8 + (a^7 + ... + a + 1).
-  constexpr std::uint32_t a2 = random_multiplier * random_multiplier, a4 = a2 * a2, a8 = a4 * a4;
-  constexpr std::uint32_t c8 = (1 + random_multiplier) * (1 + a2) * (1 + a4);
-  std::int64_t inside = 0;
-  std::uint32_t lane[8];
-  std::uint32_t state = m.random_state;
-  std::int64_t left = count;
-  while (left >= 4) {
-    for (std::uint32_t& s : lane) s = state = random_step(state);
-    std::int64_t rounds = left / 4;
-    for (std::int64_t r = 0; r < rounds; ++r) {
-      for (int k = 0; k < 4; ++k) {
-        const auto x = static_cast<std::int32_t>((lane[2 * k] * bound) >> 32);
-        const auto y = static_cast<std::int32_t>((lane[2 * k + 1] * bound) >> 32);
-        inside += inside_circle(centre, radius_sq, x, y);
-        draw_point(pixel_of(x), pixel_of(y));
-      }
-      if (r + 1 < rounds) {
-        for (std::uint32_t& s : lane) s = s * a8 + c8;
-      }
-    }
-    state = lane[7];
-    left -= rounds * 4;
-  }
-  m.random_state = state;
-  m.total += count - left;
-  m.inside += inside;
-  for (; left > 0; --left) sample_step(m, draw_point);
 }
 
 inline bool refresh_due(const MonteCarlo& m) { return m.total % refresh_period == 0; }

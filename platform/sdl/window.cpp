@@ -91,19 +91,21 @@ bool translate(const SDL_Event& in, WindowEvent& out) {
 
 class SdlWindow final : public Window {
  public:
+  bool start() override {
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    bool started = start_video();
+    // Without a display SDL falls back to a driver that shows nothing; that is
+    // a display only when the user asked for it by name.
+    const char* driver = started ? SDL_GetCurrentVideoDriver() : nullptr;
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    if (is_no_display_driver(driver) && (asked == nullptr || SDL_strcasecmp(asked, driver) != 0)) started = false;
+    if (!started) SDL_Quit();  // see close()
+    return started;
+  }
+
   bool open(const char* title, int width, int height) override {
     width_ = width;
     height_ = height;
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    if (!start_video()) return false;
-    // Without a display SDL falls back to a driver that shows nothing; that is
-    // a display only when the user asked for it by name.
-    const char* driver = SDL_GetCurrentVideoDriver();
-    const char* asked = std::getenv("SDL_VIDEODRIVER");
-    if (is_no_display_driver(driver) && (asked == nullptr || SDL_strcasecmp(asked, driver) != 0)) {
-      SDL_QuitSubSystem(SDL_INIT_VIDEO);
-      return false;
-    }
     int scale = 1;
     SDL_Rect usable;
     if (SDL_GetDisplayUsableBounds(0, &usable) == 0) scale = std::max(1, std::min(usable.w / width, usable.h / height));
@@ -166,6 +168,8 @@ class SdlWindow final : public Window {
     SDL_DestroyRenderer(renderer_);
     SDL_DestroyWindow(window_);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    // SDL keeps its messages per thread until it is shut down entirely.
+    if (SDL_WasInit(0) == 0) SDL_Quit();
     texture_ = nullptr;
     renderer_ = nullptr;
     window_ = nullptr;

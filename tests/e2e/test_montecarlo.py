@@ -8,7 +8,7 @@ import tempfile
 import unittest
 
 from common import CTRL_C, CTRL_Z, ENTER, ESC, LEFT, RUNTIME_ERROR_LINE, SPACE, letter
-from terminal import Terminal, base_env, command, command_line
+from terminal import Terminal, base_env, command, command_line, program
 from waiting import Process, file_size, wait_for_size, wait_until
 from xserver import XServer
 
@@ -17,6 +17,15 @@ LABELS = {25: " Ilosc p. w kole :", 55: " Ilosc p. w kwadr.:", 85: " Wartosc Pi 
           145: " Blad : ", 100: "3.141592653589793240"}
 VALUE_ROWS = (40, 70, 130, 160)
 LOG_LINE = re.compile(rb"^ \d\.\d{14}E[+-]\d{4}    \d\.\d{14}E[+-]\d{4}\r\n$")
+# At full speed the generator's period ends the sampling within seconds; a test whose keys must come while
+# it samples caps it at a million samples a second (400 refreshes a second, the period in 36 minutes).
+STILL_SAMPLING = ["--rate", "1000000"]
+PERIOD_LINES = 858994
+
+
+def sanitized():
+    """A build with the sanitizers: it takes minutes to the end of the period."""
+    return b"libasan" in subprocess.run(["ldd", program("pi_montecarlo")], capture_output=True).stdout
 
 
 def white_columns(shot, y):
@@ -30,7 +39,9 @@ def outlined(shot):
     return shot[0][0] == WHITE
 
 
-class MonteCarloOnADesktop(unittest.TestCase):
+class WindowedRun(unittest.TestCase):
+    """The program in a window on a virtual desktop, in a folder of its own."""
+
     def setUp(self):
         self.x = XServer()
         self.addCleanup(self.x.close)
@@ -38,10 +49,10 @@ class MonteCarloOnADesktop(unittest.TestCase):
         self.addCleanup(shutil.rmtree, self.dir, True)
         self.log = os.path.join(self.dir, "ipi.dat")
 
-    def start(self, env=None):
+    def start(self, env=None, args=()):
         """Starts the program and waits for its picture in its window."""
         environment = base_env(**self.x.env(), **(env or {}))
-        self.process = subprocess.Popen(command("pi_montecarlo"), cwd=self.dir, env=environment,
+        self.process = subprocess.Popen(command("pi_montecarlo", *args), cwd=self.dir, env=environment,
                                         stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
         self.addCleanup(self.stop)
         self.watch = Process(self.process.pid)
@@ -76,8 +87,11 @@ class MonteCarloOnADesktop(unittest.TestCase):
         self.watch.wait_until_idle(lambda: (self.x.screenshot_data(window), file_size(self.log)),
                                    what="the sampling to stop and the program to wait")
 
+
+
+class MonteCarloOnADesktop(WindowedRun):
     def test_the_picture_the_values_and_two_keys(self):
-        window = self.start()
+        window = self.start(args=STILL_SAMPLING)
         self.assertEqual(self.x.size(window), (640, 480))
         shot = self.x.wait_for_picture(window, lambda shot: all(white_columns(shot, y) for y in VALUE_ROWS),
                                        what="the values of the first refresh")
@@ -108,7 +122,7 @@ class MonteCarloOnADesktop(unittest.TestCase):
         self.assertEqual(len(self.log_lines()), lines)
 
     def test_a_cursor_key_does_not_stop_the_sampling(self):
-        window = self.start()
+        window = self.start(args=STILL_SAMPLING)
         self.x.key(window, LEFT)
         size = file_size(self.log)
         # The program looks at its keys every millisecond while it samples.
@@ -118,6 +132,26 @@ class MonteCarloOnADesktop(unittest.TestCase):
         self.wait_until_sampling_stops(window)
         self.x.key(window, ESC)
         self.assert_exit_code(0)
+
+    def test_a_capped_rate_shows_the_points_pouring_in(self):
+        # 200 samples a second: the first refresh comes after 12.5 s, the points long before.
+        window = self.start(args=["--rate", "200"])
+        self.x.wait_for_picture(window, lambda shot: GREY in {pixel for row in shot[1:478] for pixel in row[1:478]},
+                                what="the first points")
+        self.assertEqual(file_size(self.log), 0)
+        self.x.key(window, SPACE)
+        self.wait_until_sampling_stops(window)
+        self.x.key(window, ESC)
+        self.assertEqual(self.exit_code(), 0)
+        self.assertEqual(self.log_lines(), [])
+
+    def test_a_wrong_option_is_a_usage_error(self):
+        for args in (["--rate"], ["--rate", "0"], ["--rate", "many"], ["--speed", "5"], ["extra"]):
+            result = subprocess.run(command("pi_montecarlo", *args), cwd=self.dir, env=base_env(**self.x.env()),
+                                    stdin=subprocess.DEVNULL, capture_output=True, timeout=30)
+            self.assertEqual(result.returncode, 2, args)
+            self.assertRegex(result.stderr, rb"^pi_montecarlo: .*; uzycie: pi_montecarlo \[--rate N\] \[--help\] \[--version\]\n$")
+            self.assertFalse(os.path.exists(self.log))
 
     def test_closing_the_window_ends_it_like_the_final_key(self):
         window = self.start()
@@ -175,7 +209,7 @@ class MonteCarloWithKeysFromItsTerminal(unittest.TestCase):
     def test_keys_typed_in_the_terminal_stop_and_end_it(self):
         x = XServer()
         self.addCleanup(x.close)
-        term = Terminal(command_line("pi_montecarlo"), env=x.env())
+        term = Terminal(command_line("pi_montecarlo", *STILL_SAMPLING), env=x.env())
         self.addCleanup(term.close)
         window = x.find_window("pi_montecarlo", showing=outlined, about=term.describe)
         log = os.path.join(term.dir, "ipi.dat")
@@ -193,15 +227,49 @@ class MonteCarloWithKeysFromItsTerminal(unittest.TestCase):
         self.assertEqual(term.screen(), [""] * 25)  # the terminal is left as it was
 
 
+class MonteCarloToTheEndOfThePeriod(WindowedRun):
+    @unittest.skipIf(sanitized(), "a build with the sanitizers takes minutes to the end of the period")
+    def test_the_period_ends_the_sampling_and_the_figures_stay(self):
+        window = self.start()
+        # The first refresh that reaches 2^31 samples: total 2 147 485 000, the 858 994th line.
+        wait_for_size(self.log, PERIOD_LINES * 51, timeout=120)
+        self.wait_until_sampling_stops(window)
+        lines = self.log_lines()
+        self.assertEqual(len(lines), PERIOD_LINES)
+        # Whatever the seed, the whole period holds the same samples: 421 639 364 inside, and 0 to 1352 of the
+        # 1352 samples beyond it.
+        estimate = float(lines[-1][:23])
+        self.assertGreaterEqual(estimate, 16 * 421639364 / 2147485000)
+        self.assertLessEqual(estimate, 16 * (421639364 + 1352) / 2147485000)
+        self.x.key(window, letter("q"))
+        self.assertEqual(self.exit_code(), 0)
+
+
+NO_GRAPHICS = b"Grafika nie zostala zainicjowana: brak ekranu graficznego."
+
+
 class MonteCarloWithoutADisplay(unittest.TestCase):
-    def test_no_display_gives_the_message_exit_1_and_an_empty_log(self):
+    def test_no_display_gives_the_message_on_stderr_exit_1_and_leaves_an_earlier_log(self):
         with tempfile.TemporaryDirectory() as folder:
-            environment = base_env(HOME=folder)
-            result = subprocess.run(command("pi_montecarlo"), cwd=folder, env=environment,
+            earlier = b" 3.14159265358979E+0000    0.00000000000000E+0000\r\n"
+            log = os.path.join(folder, "ipi.dat")
+            with open(log, "wb") as f:
+                f.write(earlier)
+            result = subprocess.run(command("pi_montecarlo"), cwd=folder, env=base_env(HOME=folder),
                                     stdin=subprocess.DEVNULL, capture_output=True, timeout=30)
             self.assertEqual(result.returncode, 1)
-            self.assertEqual(result.stdout, b"Grafika nie zostala zainicjowana: brak ekranu graficznego.\r\n")
-            self.assertEqual(os.path.getsize(os.path.join(folder, "ipi.dat")), 0)
+            self.assertEqual(result.stdout, b"")
+            self.assertEqual(result.stderr, NO_GRAPHICS + b"\n")
+            with open(log, "rb") as f:
+                self.assertEqual(f.read(), earlier)
+
+    def test_no_display_leaves_the_terminal_as_it_was(self):
+        term = Terminal("echo shown before; env -u DISPLAY -u WAYLAND_DISPLAY " + command_line("pi_montecarlo"))
+        self.addCleanup(term.close)
+        self.assertEqual(term.exit_code(), 1)
+        self.assertTrue(term.modes_restored())
+        self.assertEqual(term.screen()[:3], ["shown before", NO_GRAPHICS.decode(), ""])
+        self.assertFalse(os.path.exists(os.path.join(term.dir, "ipi.dat")))
 
     def test_a_driver_without_display_asked_for_by_name_runs(self):
         with tempfile.TemporaryDirectory() as folder:

@@ -1,18 +1,27 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "child_process.hpp"
 #include "foundation/number_text.hpp"
+#include "foundation/window.hpp"
 #include "montecarlo/display.hpp"
 #include "montecarlo/font.hpp"
 #include "montecarlo/frame.hpp"
 #include "montecarlo/log.hpp"
+#include "montecarlo/graphics_screen.hpp"
 #include "montecarlo/model.hpp"
+#include "montecarlo/publisher.hpp"
+#include "montecarlo/run_loop.hpp"
+#include "montecarlo/sampling.hpp"
 
 namespace {
 
@@ -68,20 +77,55 @@ TEST(MonteCarloModel, TheSamplingBoundFitsSixteenBitsUpToMaxY656) {
   EXPECT_EQ(result.output.substr(0, 18), "Runtime error 201 ");
 }
 
-TEST(MonteCarloModel, ManySamplesAtOnceAreExactlyTheSamplesOneAtATime) {
-  for (std::uint32_t seed : {0u, 0x384E0C22u, 0xFFFFFFFFu, 12345u}) {
-    for (std::int64_t count : {1, 3, 4, 7, 2500, 100003, 3000001}) {
-      MonteCarlo one = model_for(479), many = model_for(479);
-      one.random_state = many.random_state = seed;
-      std::uint64_t hash_one = 0, hash_many = 0;
-      for (std::int64_t i = 0; i < count; ++i) {
-        sample_step(one, [&](int x, int y) { hash_one = hash_one * 1000003 + static_cast<std::uint64_t>(x * 1000 + y); });
+// The pixel of a draw by multiplication and shift is draw / 100 + 1 for
+// every draw a 16-bit bound allows.
+TEST(MonteCarloSampling, ThePixelOfEveryDrawIsItsHundredthPlusOne) {
+  for (std::uint32_t draw = 0; draw < 65536; ++draw) ASSERT_EQ(pixel_of_draw(draw), pixel_of(static_cast<std::int32_t>(draw))) << draw;
+}
+
+TEST(MonteCarloSampling, AJumpIsThatManySteps) {
+  for (int steps : {0, 1, 2, 16, 1000}) {
+    const GeneratorJump jump = generator_jump(steps);
+    for (std::uint32_t state : {0u, 1u, 0x384E0C22u, 0xFFFFFFFFu}) {
+      std::uint32_t stepped = state;
+      for (int i = 0; i < steps; ++i) stepped = random_step(stepped);
+      EXPECT_EQ(state * jump.multiplier + jump.increment, stepped) << steps;
+    }
+  }
+}
+
+std::vector<SamplingPath> available_paths() {
+  std::vector<SamplingPath> paths;
+  for (SamplingPath path : {SamplingPath::portable, SamplingPath::avx2, SamplingPath::sse2, SamplingPath::neon}) {
+    if (sampling_path_available(path)) paths.push_back(path);
+  }
+  return paths;
+}
+
+// The model one sample at a time, each point drawn as it comes.
+void reference_samples(MonteCarlo& m, std::int64_t count, Frame& frame) {
+  for (std::int64_t i = 0; i < count; ++i) sample_step(m, [&frame](int x, int y) { put_pixel(frame, x, y, light_grey); });
+}
+
+TEST(MonteCarloSampling, EveryPathGivesTheSamplesOneAtATime) {
+  for (SamplingPath path : available_paths()) {
+    for (std::uint32_t seed : {0u, 0x384E0C22u, 0xFFFFFFFFu, 12345u}) {
+      for (std::int64_t count : {0, 1, 7, 8, 9, 15, 16, 17, 2500, 100003, 3000001}) {
+        MonteCarlo fast = model_for(479), slow = model_for(479);
+        fast.random_state = slow.random_state = seed;
+        // Earlier points and the picture stay as they are.
+        auto fast_frame = std::make_unique<Frame>(), slow_frame = std::make_unique<Frame>();
+        frame_clear(*fast_frame, black);
+        draw_square_and_circle(*fast_frame, 479);
+        *slow_frame = *fast_frame;
+        sample_into_frame(fast, count, *fast_frame, path);
+        reference_samples(slow, count, *slow_frame);
+        const auto where = testing::Message() << sampling_path_name(path) << " seed " << seed << " count " << count;
+        EXPECT_EQ(fast.random_state, slow.random_state) << where;
+        EXPECT_EQ(fast.total, slow.total) << where;
+        EXPECT_EQ(fast.inside, slow.inside) << where;
+        EXPECT_EQ(std::memcmp(fast_frame->pixels, slow_frame->pixels, sizeof slow_frame->pixels), 0) << where;
       }
-      sample_many(many, count, [&](int x, int y) { hash_many = hash_many * 1000003 + static_cast<std::uint64_t>(x * 1000 + y); });
-      EXPECT_EQ(many.random_state, one.random_state) << seed << " " << count;
-      EXPECT_EQ(many.total, one.total);
-      EXPECT_EQ(many.inside, one.inside);
-      EXPECT_EQ(hash_many, hash_one) << seed << " " << count;
     }
   }
 }
@@ -203,38 +247,6 @@ std::string temporary_path() {
   return path;
 }
 
-TEST(MonteCarloFrame, RefreshesGiveThePixelsOfTheReferenceAndErasePreviousTextsCompletely) {
-  Picture fast, slow;
-  Log log;
-  const std::string path = temporary_path();
-  ASSERT_EQ(open_log(log, path.c_str()), 0);
-  auto point = [](Frame& f) { return [&f](int x, int y) { f.pixels[y][x] = light_grey; }; };
-  // A point on the first pixel column of the value texts before the first refresh.
-  fast.frame.pixels[inside_y][479] = slow.frame.pixels[inside_y][479] = light_grey;
-  for (int refresh = 0; refresh < 40; ++refresh) {
-    sample_many(fast.m, refresh_period, point(fast.frame));
-    sample_many(slow.m, refresh_period, point(slow.frame));
-    publish_refresh(fast.frame, fast.m, fast.texts, log);
-    reference_refresh(slow.frame, slow.m, slow.texts);
-    ASSERT_EQ(std::memcmp(fast.frame.pixels, slow.frame.pixels, sizeof fast.frame.pixels), 0) << refresh;
-    if (refresh == 0) {
-      EXPECT_EQ(fast.at(479, inside_y), black);  // the pi text drawn in black at y = 40
-    }
-  }
-  // Only the current texts remain in the value rows; the pi text at y = 100 is intact.
-  Frame expected;
-  frame_clear(expected, black);
-  expected.draw_color = white;
-  draw_text(expected, 478, inside_y, fast.texts.inside_text.view());
-  draw_text(expected, 478, pi_y, "3.141592653589793240");
-  draw_text(expected, 478, estimate_y, fast.texts.estimate_text.view());
-  for (int y : {inside_y, pi_y, estimate_y})
-    for (int r = 0; r < 8; ++r)
-      for (int x = 480; x < 640; ++x) ASSERT_EQ(fast.at(x, y + r), expected.pixels[y + r][x]) << x << "," << y + r;
-  close_log(log);
-  std::remove(path.c_str());
-}
-
 TEST(MonteCarloFrame, TheFontHasAGlyphForEveryPrintableCharacter) {
   for (int code = 33; code < 127; ++code) {
     int pixels = 0;
@@ -244,12 +256,12 @@ TEST(MonteCarloFrame, TheFontHasAGlyphForEveryPrintableCharacter) {
   for (int r = 0; r < 8; ++r) EXPECT_EQ(glyph_row(' ', r), 0);
 }
 
-// ---- the log --------------------------------------------------------------
+// ---- the run: samples, refreshes, frames and log lines -------------------
 
 std::string file_contents(const std::string& path) {
   std::string data;
   if (FILE* f = std::fopen(path.c_str(), "rb")) {
-    char buffer[4096];
+    char buffer[1 << 16];
     std::size_t n;
     while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) data.append(buffer, n);
     std::fclose(f);
@@ -257,35 +269,324 @@ std::string file_contents(const std::string& path) {
   return data;
 }
 
-TEST(MonteCarloLog, KRefreshesGive51KBytesOfWholeLines) {
-  const std::string path = temporary_path();
-  Picture p;
-  Log log;
-  ASSERT_EQ(open_log(log, path.c_str()), 0);
-  for (int k = 0; k < 200; ++k) {
-    sample_many(p.m, refresh_period, [](int, int) {});
-    publish_refresh(p.frame, p.m, p.texts, log);
-    // What the file holds at any moment is whole lines.
-    EXPECT_EQ(file_contents(path).size() % log_line_length, 0u);
-  }
-  close_log(log);
-  const std::string data = file_contents(path);
-  EXPECT_EQ(data.size(), 200u * log_line_length);
-  EXPECT_EQ(data.substr(data.size() - 2), "\r\n");
-  std::remove(path.c_str());
+std::string log_line_of(Extended80 estimate, Extended80 error) {
+  char line[log_line_length];
+  format_log_line(line, estimate, error);
+  return std::string(line, log_line_length);
 }
+
+// The program one sample at a time, in the order the model gives: every
+// point drawn as it comes; at every refresh the old texts in black, the new
+// ones in white, then the log line.
+struct ReferenceRun {
+  Picture picture;
+  std::string log;
+  explicit ReferenceRun(std::uint32_t seed) { picture.m.random_state = seed; }
+  void run_to(std::int64_t total) {
+    MonteCarlo& m = picture.m;
+    while (m.total < total) {
+      sample_step(m, [this](int x, int y) { put_pixel(picture.frame, x, y, light_grey); });
+      if (refresh_due(m)) {
+        reference_refresh(picture.frame, m, picture.texts);
+        log += log_line_of(real48_to_extended(m.estimate), abs_error(m));
+      }
+    }
+  }
+};
+
+// Points on both columns of the text edge, as if they had landed there
+// before: a draw lands on the second column (x = max_y) only once in 47 801.
+void grey_edge(Picture& picture) {
+  for (int y : value_rows)
+    for (int line = 0; line < 8; ++line) picture.frame.pixels[y + line][478] = picture.frame.pixels[y + line][479] = light_grey;
+}
+
+// The same run through the publisher, into a log file.
+struct PublishedRun {
+  std::unique_ptr<Picture> picture = std::make_unique<Picture>();
+  std::unique_ptr<Publisher> publisher = std::make_unique<Publisher>();
+  Log log;
+  bool own_path;
+  std::string path;
+  PublishedRun(std::uint32_t seed, int threads, const char* log_path = nullptr, bool edge_points = false)
+      : own_path(log_path == nullptr), path(own_path ? temporary_path() : log_path) {
+    picture->m.random_state = seed;
+    if (edge_points) grey_edge(*picture);
+    EXPECT_EQ(open_log(log, path.c_str()), 0);
+    start_publisher(*publisher, picture->frame, picture->m.edge, picture->texts, log, threads);
+  }
+  ~PublishedRun() {
+    stop_publisher(*publisher);
+    close_log(log);
+    if (own_path) std::remove(path.c_str());
+  }
+};
+
+// Keys that stop the sampling once `stop_at` samples are drawn, and a window
+// that takes a frame every few looks and holds it against the reference.
+struct StopAndWatch {
+  const MonteCarlo& m;
+  Publisher& p;
+  ReferenceRun& reference;
+  std::int64_t stop_at;
+  bool only_at_refreshes;
+  int looks = 0, frames = 0;
+  bool stopped = false;
+  void check(Snapshot* s) {
+    ++frames;
+    reference.run_to(s->total);
+    EXPECT_EQ(s->total, reference.picture.m.total);
+    if (only_at_refreshes) {
+      EXPECT_EQ(s->total % refresh_period, 0) << s->total;
+    }
+    EXPECT_EQ(std::memcmp(s->frame.pixels, reference.picture.frame.pixels, sizeof s->frame.pixels), 0)
+        << "the frame shown at " << s->total;
+    give_back_frame(p, s);
+  }
+  bool key_pressed() {
+    if (Snapshot* s = take_frame(p)) check(s);
+    if (++looks % 7 == 0) want_frame(p);
+    const bool stop = !stopped && m.total >= stop_at;
+    // A frame was taken after the first one wanted: it is on its way.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (stop && frames == 0 && looks > 7 && std::chrono::steady_clock::now() < deadline) {
+      if (Snapshot* s = take_frame(p)) check(s);
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return stop;
+  }
+  std::uint8_t read_key() {
+    stopped = true;
+    return 'q';
+  }
+  bool closed() { return false; }
+};
+
+struct RunCase {
+  std::uint32_t seed;
+  int threads;
+  std::int64_t step;  // samples between two looks at the keys
+  std::int64_t stop_at;
+  bool edge_points = false;
+};
+
+// Frames shown on the way, the frame the sampling leaves, the counts, the
+// generator and every log line are those of the run one sample at a time,
+// for runs that stop at a refresh, between two, and before the first.
+TEST(MonteCarloRun, TheRunIsTheRunOneSampleAtATime) {
+  const RunCase cases[] = {
+      {0x384E0C22u, 1, refresh_period, 3000 * refresh_period},  // several chunks, one formatting thread
+      {0u, 3, 37, 400 * refresh_period + 1234, true},            // frames between refreshes
+      {0xFFFFFFFFu, 2, refresh_period, 5 * refresh_period, true},
+      {12345u, 4, 1, refresh_period - 1, true},                   // no refresh at all
+      {777u, 2, 613, 30 * refresh_period + 1},
+  };
+  for (const RunCase& c : cases) {
+    const auto where = testing::Message() << "seed " << c.seed << " step " << c.step << " stop at " << c.stop_at;
+    PublishedRun run(c.seed, c.threads, nullptr, c.edge_points);
+    auto reference = std::make_unique<ReferenceRun>(c.seed);
+    if (c.edge_points) grey_edge(reference->picture);
+    StopAndWatch keys{run.picture->m, *run.publisher, *reference, c.stop_at, c.step == refresh_period};
+    Pace pace;
+    pace.step = c.step;
+    EXPECT_EQ(run_sampling(run.picture->m, run.picture->frame, *run.publisher, keys, pace), SamplingEnd::key) << where;
+    EXPECT_EQ(finish_publisher(*run.publisher, run.picture->frame), 0);
+    const MonteCarlo& m = run.picture->m;
+    reference->run_to(m.total);
+    EXPECT_GE(m.total, c.stop_at) << where;
+    EXPECT_LT(m.total, c.stop_at + c.step) << where;
+    EXPECT_EQ(m.inside, reference->picture.m.inside) << where;
+    EXPECT_EQ(m.random_state, reference->picture.m.random_state) << where;
+    EXPECT_EQ(std::memcmp(run.picture->frame.pixels, reference->picture.frame.pixels, sizeof run.picture->frame.pixels), 0)
+        << "the frame the sampling leaves, " << where;
+    EXPECT_EQ(file_contents(run.path), reference->log) << where;
+    if (keys.looks > 7) {
+      EXPECT_GT(keys.frames, 0) << where;
+    }
+    if (m.total >= 30 * refresh_period) {
+      // The estimate's first character reaches the column where points land.
+      EXPECT_NE(edge_cover(reference->picture.texts) >> 32, 0u) << where;
+    }
+  }
+}
+
+// Keys that stop the sampling after `refreshes` refreshes.
+struct StopAfter {
+  const MonteCarlo& m;
+  std::int64_t refreshes;
+  bool stopped = false;
+  bool key_pressed() { return !stopped && m.total >= refreshes * refresh_period; }
+  std::uint8_t read_key() {
+    stopped = true;
+    return ' ';
+  }
+  bool closed() { return false; }
+};
+
+// The sampling stops by itself at the first refresh that reaches the
+// generator's period, 2^31 samples (2^32 draws), with the model's own limit
+// as estimate: from state 0 the whole period has 421 639 364 samples inside,
+// and 16 * 421639364 / 2^31 is 3.1414581...
+TEST(MonteCarloRun, TheSamplingStopsAtTheEndOfThePeriod) {
+  PublishedRun run(0, formatting_threads_for_this_machine());
+  StopAfter keys{run.picture->m, 858994 + 10};  // should the period not end it
+  EXPECT_EQ(run_sampling(run.picture->m, run.picture->frame, *run.publisher, keys, Pace{}), SamplingEnd::period);
+  EXPECT_EQ(finish_publisher(*run.publisher, run.picture->frame), 0);
+  const MonteCarlo& m = run.picture->m;
+  EXPECT_EQ(m.total, 2147485000);
+  // Past the period the generator and the samples repeat those from the start.
+  MonteCarlo start = model_for(479);
+  for (std::int64_t i = 0; i < m.total - generator_period_samples; ++i) sample_step(start, [](int, int) {});
+  EXPECT_EQ(m.random_state, start.random_state);
+  EXPECT_EQ(m.inside, 421639364 + start.inside);
+  const std::string log = file_contents(run.path);
+  EXPECT_EQ(log.size(), std::size_t{858994} * log_line_length);
+  const RefreshValues last = refresh_values(m.inside, m.total);
+  EXPECT_EQ(log.substr(log.size() - log_line_length), log_line_of(last.estimate, last.error));
+  EXPECT_EQ(last.texts.estimate_text.view().substr(0, 8), "3.141458");
+}
+
+// A capped rate looks at the keys about every millisecond's worth of
+// samples, and lets samples come only once they are due.
+TEST(MonteCarloRun, ACappedRate) {
+  EXPECT_EQ(start_pace(0, 0).step, refresh_period);
+  EXPECT_EQ(start_pace(200, 0).step, 1);
+  EXPECT_EQ(start_pace(1000000, 0).step, 1000);
+  EXPECT_EQ(start_pace(1000000000, 0).step, refresh_period);
+  const Pace pace = start_pace(1000, 5000);
+  EXPECT_TRUE(pace_allows(pace, 5000));
+  EXPECT_FALSE(pace_allows(pace, 5000 + 1000000));  // due in 1000 s
+  MonteCarlo m = model_for(479);
+  m.total = 2 * refresh_period - 3;
+  EXPECT_EQ(next_run(m, start_pace(1000000, m.total)), 3);
+}
+
+// ---- the window ------------------------------------------------------------
+
+// A window that keeps what it is shown and types "q" once it has shown a few
+// frames of the sampling.
+class RecordingWindow final : public Window {
+ public:
+  bool start() override { return true; }
+  bool open(const char*, int width, int height) override { return width == frame_width && height == frame_height; }
+  std::int64_t refresh_interval_ns() override { return 1000000; }
+  void show(const std::uint8_t* indices, const std::uint32_t*) override {
+    std::lock_guard lock(mutex);
+    shown.emplace_back(indices, indices + frame_width * frame_height);
+  }
+  bool next_event(WindowEvent& event, int timeout_ms) override {
+    {
+      std::lock_guard lock(mutex);
+      if (!typed && shown.size() >= 6) {
+        typed = true;
+        event = WindowEvent{};
+        event.kind = WindowEvent::Kind::text;
+        event.text[0] = 'q';
+        return true;
+      }
+    }
+    if (timeout_ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return false;
+  }
+  void close() override { closed = true; }
+
+  std::mutex mutex;
+  std::vector<std::vector<std::uint8_t>> shown;
+  bool typed = false;
+  bool closed = false;
+};
+
+bool same_pixels(const std::vector<std::uint8_t>& shown, const Frame& frame) {
+  return std::memcmp(shown.data(), frame.pixels, sizeof frame.pixels) == 0;
+}
+
+// The program's own sequence, with the window on its display thread: the
+// window shows the empty frame, the picture, then only frames the run one
+// sample at a time has right after a refresh, in their order, and last the
+// frame the sampling leaves.
+TEST(MonteCarloWindow, TheWindowShowsFramesOfRefreshesAndLastTheFrameTheSamplingLeaves) {
+  RecordingWindow window;
+  start_graphics(window);
+  auto publisher = std::make_unique<Publisher>();
+  Log log;
+  const std::string path = temporary_path();
+  ASSERT_EQ(open_log(log, path.c_str()), 0);
+  open_graphics();
+  // The picture as the program draws it at start (the reference draws it the same way).
+  auto picture = std::make_unique<Picture>();
+  Frame& frame = graphics_frame();
+  std::memcpy(frame.pixels, picture->frame.pixels, sizeof frame.pixels);
+  MonteCarlo m = picture->m;
+  m.random_state = 0x384E0C22u;
+  ValueTexts texts = picture->texts;
+  show_frame(frame);
+  start_publisher(*publisher, frame, m.edge, texts, log, 2);
+  show_frames_of(publisher.get());
+  ScreenKeys keys;
+  EXPECT_EQ(run_sampling(m, frame, *publisher, keys, Pace{}), SamplingEnd::key);
+  show_frames_of(nullptr);
+  EXPECT_EQ(finish_publisher(*publisher, frame), 0);
+  show_frame(frame);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  for (;;) {
+    {
+      std::lock_guard lock(window.mutex);
+      if (same_pixels(window.shown.back(), frame) || std::chrono::steady_clock::now() > deadline) break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  close_graphics();
+  EXPECT_TRUE(window.closed);
+  stop_publisher(*publisher);
+  close_log(log);
+  std::remove(path.c_str());
+
+  // The frames shown against the run one sample at a time: a frame is
+  // looked for among the refreshes by its row of the total first.
+  auto reference = std::make_unique<ReferenceRun>(0x384E0C22u);
+  const std::vector<std::vector<std::uint8_t>>& shown = window.shown;
+  ASSERT_GE(shown.size(), 4u);
+  // A frame handed to the window before it has shown the previous one
+  // replaces it: the empty frame may not be shown at all.
+  Frame empty;
+  frame_clear(empty, black);
+  std::size_t next = same_pixels(shown[0], empty) ? 1 : 0;
+  EXPECT_TRUE(same_pixels(shown[next], reference->picture.frame));
+  ++next;
+  const auto total_row_matches = [&reference](const std::vector<std::uint8_t>& pixels) {
+    for (int line = 0; line < 8; ++line) {
+      const std::uint8_t* row = &reference->picture.frame.pixels[total_y + line][0];
+      if (std::memcmp(pixels.data() + (total_y + line) * frame_width, row, frame_width) != 0) return false;
+    }
+    return true;
+  };
+  const std::size_t last = shown.size() - 1;
+  while (next < last && reference->picture.m.total < m.total) {
+    reference->run_to(reference->picture.m.total + refresh_period);
+    while (next < last && total_row_matches(shown[next])) {
+      EXPECT_TRUE(same_pixels(shown[next], reference->picture.frame)) << "shown at " << reference->picture.m.total;
+      ++next;
+    }
+  }
+  EXPECT_EQ(next, last) << "frames shown that the run never had";
+  reference->run_to(m.total);
+  EXPECT_TRUE(same_pixels(shown[last], reference->picture.frame)) << "the last frame shown";
+  EXPECT_TRUE(same_pixels(shown[last], frame));
+}
+
+// ---- the log --------------------------------------------------------------
 
 TEST(MonteCarloLog, ABreakOrAnErrorKeepsTheWholeLines) {
   const std::string path = temporary_path();
   ChildResult result = run_in_child([&] {
-    static Log log;
-    open_log(log, path.c_str());
-    add_end_action([] { save_log(log); });
-    Picture p;
-    for (int k = 0; k < 7; ++k) {
-      sample_many(p.m, refresh_period, [](int, int) {});
-      publish_refresh(p.frame, p.m, p.texts, log);
-    }
+    static std::unique_ptr<PublishedRun> run;
+    run = std::make_unique<PublishedRun>(0x384E0C22u, 2, path.c_str());
+    add_end_action([] {
+      drain_publisher(*run->publisher);
+      stop_publisher(*run->publisher);
+    });
+    StopAfter keys{run->picture->m, 7};
+    run_sampling(run->picture->m, run->picture->frame, *run->publisher, keys, Pace{});
     raise_runtime_error(215);
   });
   EXPECT_EQ(result.exit_code, 215);
@@ -315,14 +616,9 @@ TEST(MonteCarloLog, AFailedCreationGivesTheErrorCode) {
 
 TEST(MonteCarloLog, AFailedWriteStopsWith101) {
   ChildResult result = run_in_child([] {
-    Log log;
-    open_log(log, "/dev/full");
-    Picture p;
-    for (int k = 0; k < 200; ++k) {
-      sample_many(p.m, refresh_period, [](int, int) {});
-      publish_refresh(p.frame, p.m, p.texts, log);
-    }
-    close_log(log);
+    PublishedRun run(0x384E0C22u, 2, "/dev/full");
+    StopAfter keys{run.picture->m, 100000};
+    run_sampling(run.picture->m, run.picture->frame, *run.publisher, keys, Pace{});
   });
   EXPECT_EQ(result.exit_code, 101);
   EXPECT_EQ(result.output.substr(0, 18), "Runtime error 101 ");
