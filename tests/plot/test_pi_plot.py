@@ -60,8 +60,9 @@ class FiguresHoldThePrintedValues(unittest.TestCase):
         cls.counts = settings.quadrature_counts
         programs = {name: program(name) for name in pi_plot.NAMES}
         cls.figures = pi_plot.draw(pi_plot.collect(programs, settings, ipi=cls.log))
-        out, _ = polygon.communicate(timeout=300)
-        cls.polygon_lines = out.decode("utf-8").split("\r\n")
+        with polygon.stdout:
+            cls.polygon_lines = polygon.stdout.read().decode("utf-8").split("\r\n")
+        polygon.wait(timeout=300)
 
     @classmethod
     def tearDownClass(cls):
