@@ -75,7 +75,7 @@ def montecarlo_figure(log, period):
     end = max(totals[-1], period) * 1.5
     band_x = [totals[0] * 10 ** (i / 20) for i in range(int(20 * math.log10(end / totals[0])) + 2)]
     band = [16 * math.sqrt(share * (1 - share) / n) for n in band_x]
-    axes.fill_between(band_x, [b * 1e-6 for b in band], band, color="tab:grey", alpha=0.2, linewidth=0,
+    axes.fill_between(band_x, [1e-30] * len(band), band, color="tab:grey", alpha=0.2, linewidth=0,
                       label="one standard deviation: 16\u00b7\u221a(p(1\u2212p)/N), p = \u03c0/16")
     axes.axhline(math.pi - MODEL_SHARE, color="tab:blue", linestyle=":", linewidth=1,
                  label=f"\u03c0 \u2212 {MODEL_SHARE}")
@@ -91,11 +91,11 @@ def montecarlo_figure(log, period):
     axes.set_title("pi_montecarlo: how far 16\u00b7inside/total lies from \u03c0 and from the model's own value")
     axes.grid(True, which="major", alpha=0.3)
     axes.legend(loc="lower left", fontsize=9)
-    _caption(figure, "The error falls like 1/\u221aN, within the grey band of one standard deviation, until it "
-             f"meets \u03c0\u00a0\u2212\u00a0{MODEL_SHARE} \u2248 1.3\u00b710\u207b\u2074 (dotted): from there on the "
-             f"estimate closes in on {MODEL_SHARE}, the share of the model's grid points inside the circle, not "
-             "on \u03c0. At the dashed line the generator has run through all its 2\u00b3\u00b2 states, two a "
-             "sample; more samples would only repeat the same points.")
+    _caption(figure, "The error falls like 1/\u221aN, within the grey band of one standard deviation. The band "
+             f"meets \u03c0\u00a0\u2212\u00a0{MODEL_SHARE} \u2248 1.3\u00b710\u207b\u2074 (dotted) only near the "
+             "dashed line, where the generator has run through all its 2\u00b3\u00b2 states, two a sample: there "
+             f"chance has no say any more, the estimate is {MODEL_SHARE}, what the model's own grid of points "
+             "gives, and more samples would only repeat the same points.")
     return figure
 
 
