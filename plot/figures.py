@@ -91,11 +91,10 @@ def montecarlo_figure(log, period):
     axes.set_title("pi_montecarlo: how far 16\u00b7inside/total lies from \u03c0 and from the model's own value")
     axes.grid(True, which="major", alpha=0.3)
     axes.legend(loc="lower left", fontsize=9)
-    _caption(figure, "The error falls like 1/\u221aN, within the grey band of one standard deviation. The band "
-             f"meets \u03c0\u00a0\u2212\u00a0{MODEL_SHARE} \u2248 1.3\u00b710\u207b\u2074 (dotted) only near the "
-             "dashed line, where the generator has run through all its 2\u00b3\u00b2 states, two a sample: there "
-             f"chance has no say any more, the estimate is {MODEL_SHARE}, what the model's own grid of points "
-             "gives, and more samples would only repeat the same points.")
+    _caption(figure, "The error falls like 1/\u221aN, within the grey band of one standard deviation, which "
+             f"meets \u03c0\u00a0\u2212\u00a0{MODEL_SHARE} \u2248 1.3\u00b710\u207b\u2074 (dotted) only at the "
+             "generator's period (dashed). There every state of the generator has been used, two a sample, and "
+             f"the estimate is {MODEL_SHARE}, the value of the model's own grid of points, not \u03c0.")
     return figure
 
 
