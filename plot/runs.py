@@ -163,7 +163,7 @@ def _sample_until(program, log, lines, env, timeout):
     """0, or 1 when graphics could not start."""
     wanted = lines * outputs.LOG_LINE_BYTES
     process = subprocess.Popen([program], cwd=log.parent, env=env, stdin=subprocess.DEVNULL,
-                               stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     try:
         deadline = time.monotonic() + timeout
         size, last_growth = 0, time.monotonic()
@@ -188,7 +188,6 @@ def _sample_until(program, log, lines, env, timeout):
         if process.poll() is None:
             process.kill()
             process.wait()
-        process.stdout.close()
 
 
 def read_log(path, lines=None):
