@@ -19,7 +19,7 @@ matplotlib.rcParams["svg.hashsalt"] = "pi_plot"  # the same data gives the same 
 
 MODEL_SHARE = 3.1414581  # 16 x the share of the model's own grid points inside the circle
 RULE_NAMES = ["left rectangles", "right rectangles", "midpoint", "trapezoid", "Simpson", "three-eighths"]
-RULE_COLOURS = ["tab:blue", "tab:cyan", "tab:green", "tab:olive", "tab:red", "tab:purple"]
+RULE_COLORS = ["tab:blue", "tab:cyan", "tab:green", "tab:olive", "tab:red", "tab:purple"]
 CAPTION_WIDTH = 125
 VARIANT_FORMULAS = {"A": "s from the old c, c from the new s", "B": "s and c from the old c",
                     "C": "c from the old c, s from the new c"}
@@ -39,18 +39,18 @@ def _log_spaced(length, points):
     return sorted(picked | {length - 1})
 
 
-def _signed_magnitudes(axes, xs, values, label, colour, width=1, alpha=1.0):
+def _signed_magnitudes(axes, xs, values, label, color, width=1, alpha=1.0):
     """|values| against xs: a line through the non-zero ones, a marker for the sign, zeros on the bottom edge."""
     shown = [(x, abs(v)) for x, v in zip(xs, values) if v != 0]
-    axes.plot([x for x, _ in shown], [m for _, m in shown], "-", color=colour, linewidth=width, alpha=alpha,
+    axes.plot([x for x, _ in shown], [m for _, m in shown], "-", color=color, linewidth=width, alpha=alpha,
               label=label)
     for marker, keep in (("v", lambda v: v < 0), ("^", lambda v: v > 0)):
         points = [(x, abs(v)) for x, v in zip(xs, values) if keep(v)]
-        axes.plot([x for x, _ in points], [m for _, m in points], marker, color=colour, markersize=3 + width,
+        axes.plot([x for x, _ in points], [m for _, m in points], marker, color=color, markersize=3 + width,
                   alpha=alpha, linestyle="none", label="_sign")
     zeros = [x for x, v in zip(xs, values) if v == 0]
     if zeros:
-        axes.plot(zeros, [0.02] * len(zeros), "x", color=colour, markersize=6, linestyle="none",
+        axes.plot(zeros, [0.02] * len(zeros), "x", color=color, markersize=6, linestyle="none",
                   transform=axes.get_xaxis_transform(), clip_on=False, label="_zero")
 
 
@@ -114,7 +114,7 @@ def quadrature_figure(tables):
             counts = [int(table.count) for table in series]
             _guide_lines(axes, counts)
             for rule in range(6):
-                axes.plot(counts, [abs(table.rows[rule].error) for table in series], color=RULE_COLOURS[rule],
+                axes.plot(counts, [abs(table.rows[rule].error) for table in series], color=RULE_COLORS[rule],
                           linewidth=1.2, label=RULE_NAMES[rule])
             if not moeller:
                 compensated = {int(t.count): t for t in tables[(from_left, True)]}

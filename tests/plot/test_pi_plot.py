@@ -36,9 +36,9 @@ def curve(axes, label):
     return list(zip(lines[0].get_xdata(), lines[0].get_ydata()))
 
 
-def marked(axes, colour, marker):
-    """The x of the points that carry `marker` in `colour` (the sign, or zero on the bottom edge)."""
-    found = [line for line in axes.get_lines() if line.get_marker() == marker and line.get_color() == colour]
+def marked(axes, color, marker):
+    """The x of the points that carry `marker` in `color` (the sign, or zero on the bottom edge)."""
+    found = [line for line in axes.get_lines() if line.get_marker() == marker and line.get_color() == color]
     return [x for line in found for x in line.get_xdata()]
 
 
@@ -120,12 +120,12 @@ class FiguresHoldThePrintedValues(unittest.TestCase):
                 ("upper \u2212 lower (g\u2212d)", "tab:green"): [line[66:76] for line in first],
             }
             axes = panel(self.figures["pi_bounds"], variant)
-            for (label, colour), texts in printed.items():
+            for (label, color), texts in printed.items():
                 with self.subTest(variant=variant, curve=label):
                     values = [float(text) for text in texts]
                     self.assertEqual(curve(axes, label), [(s, abs(v)) for s, v in enumerate(values, 1) if v != 0])
-                    self.assertEqual(marked(axes, colour, "v"), [s for s, v in enumerate(values, 1) if v < 0])
-                    self.assertEqual(marked(axes, colour, "x"), [s for s, v in enumerate(values, 1) if v == 0])
+                    self.assertEqual(marked(axes, color, "v"), [s for s, v in enumerate(values, 1) if v < 0])
+                    self.assertEqual(marked(axes, color, "x"), [s for s, v in enumerate(values, 1) if v == 0])
 
 
 class PlotAsTheUserRunsIt(unittest.TestCase):
