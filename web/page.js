@@ -1,0 +1,288 @@
+// The page of the suite: it offers the four programs, runs the chosen one
+// (a WebAssembly module built from the same sources as the Linux programs),
+// and gives its user what a Linux terminal and desktop would: an 80 x 25
+// terminal drawn by xterm.js, a 640 x 480 canvas, a speaker, and the files the
+// program wrote, to download when it ends.
+//
+// The module talks to the page only through `piHost` (below): bytes for the
+// terminal, keys, the frame, tones, the clock and the end of the run.
+import { Terminal } from './xterm/xterm.mjs';
+
+// The PC's 16 colours, in the terminal's order (black, red, green, brown,
+// blue, magenta, cyan, light grey, then the bright ones).
+const pcPalette = ['#000000', '#AA0000', '#00AA00', '#AA5500', '#0000AA', '#AA00AA', '#00AAAA', '#AAAAAA',
+                   '#555555', '#FF5555', '#55FF55', '#FFFF55', '#5555FF', '#FF55FF', '#55FFFF', '#FFFFFF'];
+// The same colours by PC colour index, as the graphics frame holds them.
+const frameRgb = [0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+                  0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF];
+
+const programs = {
+  pi_polygon: { title: 'pi_polygon', graphics: false },
+  pi_bounds: { title: 'pi_bounds', graphics: false },
+  pi_quadrature: { title: 'pi_quadrature', graphics: false },
+  pi_montecarlo: { title: 'pi_montecarlo', graphics: true },
+};
+
+const $ = (id) => document.getElementById(id);
+const page = { run: null, last: null };
+
+// ---- the terminal -----------------------------------------------------------
+
+function makeTerminal() {
+  const [black, red, green, yellow, blue, magenta, cyan, white,
+         brightBlack, brightRed, brightGreen, brightYellow, brightBlue, brightMagenta, brightCyan, brightWhite] =
+    pcPalette;
+  const term = new Terminal({
+    cols: 80, rows: 25, scrollback: 0, convertEol: false, cursorBlink: true,
+    fontFamily: 'monospace', fontSize: 16, drawBoldTextInBrightColors: true,
+    theme: { background: '#000000', foreground: '#AAAAAA', cursor: '#AAAAAA',
+             black, red, green, yellow, blue, magenta, cyan, white,
+             brightBlack, brightRed, brightGreen, brightYellow, brightBlue, brightMagenta, brightCyan, brightWhite },
+  });
+  term.open($('terminal'));
+  return term;
+}
+
+// The terminal's text, row by row, for the tests.
+function terminalRows(term) {
+  const rows = [];
+  for (let i = 0; i < term.rows; ++i) rows.push(term.buffer.active.getLine(i)?.translateToString(true) ?? '');
+  return rows;
+}
+
+// ---- the speaker ------------------------------------------------------------
+
+// Web Audio may start only after a user gesture; until then tones are silent.
+const speaker = {
+  context: null, oscillator: null,
+  unlock() {
+    if (!this.context) this.context = new AudioContext();
+    if (this.context.state === 'suspended') this.context.resume();
+  },
+  on(hz) {
+    if (!this.context || this.context.state !== 'running') return false;
+    this.off();
+    const gain = this.context.createGain();
+    gain.gain.value = 0.15;
+    gain.connect(this.context.destination);
+    this.oscillator = this.context.createOscillator();
+    this.oscillator.type = 'square';
+    this.oscillator.frequency.value = hz;
+    this.oscillator.connect(gain);
+    this.oscillator.start();
+    return true;
+  },
+  off() {
+    if (this.oscillator) this.oscillator.stop();
+    this.oscillator = null;
+  },
+};
+for (const event of ['keydown', 'pointerdown']) window.addEventListener(event, () => speaker.unlock(), true);
+
+// ---- one run ----------------------------------------------------------------
+
+// A queue that the module awaits: bytes typed into the terminal, or events of
+// the graphics window.
+class Waiting {
+  constructor() { this.items = []; this.wake = null; }
+  push(item) {
+    this.items.push(item);
+    if (this.wake) { const wake = this.wake; this.wake = null; wake(); }
+  }
+  // Resolves when something comes or `ms` pass (ms < 0: no time limit).
+  wait(ms) {
+    if (this.items.length > 0 || ms === 0) return Promise.resolve();
+    return new Promise((resolve) => {
+      let timer = null;
+      this.wake = () => { if (timer) clearTimeout(timer); resolve(); };
+      if (ms > 0) timer = setTimeout(() => { this.wake = null; resolve(); }, ms);
+    });
+  }
+}
+
+function startRun(name, args) {
+  const spec = programs[name];
+  if (!spec) return showChoice();
+  $('choice').hidden = true;
+  $('end').hidden = true;
+  $('run').hidden = false;
+  $('run-title').textContent = [name, ...args].join(' ');
+  page.last = { name, args };
+
+  if (!page.term) page.term = makeTerminal();
+  const term = page.term;
+  term.reset();
+  const canvas = $('graphics');
+  canvas.hidden = !spec.graphics;
+  $('terminal').hidden = spec.graphics;
+  $('run-hint').textContent = spec.graphics
+    ? 'Klawisz z litera zatrzymuje losowanie, nastepny konczy program. Ctrl-C przerywa.'
+    : 'Ctrl-C przerywa program.';
+
+  const run = { name, input: new Waiting(), windowEvents: new Waiting(), breakRequested: false, ended: false,
+                term, canvas, image: null, module: null };
+  page.run = run;
+  const encoder = new TextEncoder();
+  run.dataListener = term.onData((text) => {
+    if (run.ended) return;
+    for (const byte of encoder.encode(text)) {
+      if (byte === 3) { run.breakRequested = true; run.input.push(null); } else run.input.push(byte);
+    }
+  });
+  if (spec.graphics) {
+    fitCanvas(canvas);
+    canvas.onkeydown = (event) => {
+      event.preventDefault();
+      if (run.ended) return;
+      run.windowEvents.push({ key: event.key, code: event.code, ctrl: event.ctrlKey, alt: event.altKey,
+                              shift: event.shiftKey, repeat: event.repeat });
+    };
+    canvas.focus();
+  } else {
+    term.focus();
+  }
+  window.piHost = makeHost(run);
+  loadModule(name).then((create) => create({
+    piHost: window.piHost, arguments: args, noInitialRun: true,
+    print: () => {}, printErr: (line) => console.warn(name, line),
+  })).then((module) => {
+    run.module = module;
+    module.callMain(args);
+  }).catch((error) => endRun(run, null, String(error)));
+}
+
+// What the module may ask of the page.
+function makeHost(run) {
+  return {
+    // Terminal output: the bytes a Linux terminal would get.
+    write(bytes) { run.term.write(bytes); },
+    // Standard error: shown below the terminal at the end.
+    writeError(text) { run.errorText = (run.errorText ?? '') + text; },
+    // Waits until input or a break comes, or `ms` pass (-1: no limit).
+    waitForInput(ms) { return run.input.wait(ms); },
+    // The next typed byte, -1 for none, -2 for a break request (Ctrl-C).
+    takeInput() {
+      if (run.input.items.length === 0) return -1;
+      const byte = run.input.items.shift();
+      return byte === null ? -2 : byte;
+    },
+    takeBreak() { const b = run.breakRequested; run.breakRequested = false; return b; },
+    // The graphics window's key events.
+    waitForWindowEvent(ms) { return run.windowEvents.wait(ms); },
+    takeWindowEvent() { return run.windowEvents.items.shift() ?? null; },
+    // The frame: 640 x 480 PC colour indices at `pointer` in the module's memory.
+    present(pointer, width, height) { drawFrame(run, pointer, width, height); },
+    nextFrame() { return new Promise((resolve) => requestAnimationFrame(() => resolve())); },
+    toneOn(hz) { return speaker.on(hz); },
+    toneOff() { speaker.off(); },
+    now() { return performance.now(); },
+    seed() { return new URLSearchParams(location.search).get('seed'); },
+    // The run has ended: exit code, and what the user should see.
+    ended(code) { endRun(run, code, null); },
+  };
+}
+
+function fitCanvas(canvas) {
+  const scale = Math.max(1, Math.floor(Math.min((window.innerWidth - 40) / 640, (window.innerHeight - 160) / 480)));
+  canvas.style.width = `${640 * scale}px`;
+  canvas.style.height = `${480 * scale}px`;
+}
+
+function drawFrame(run, pointer, width, height) {
+  const context = run.canvas.getContext('2d');
+  if (!run.image) run.image = context.createImageData(width, height);
+  const indices = run.module.HEAPU8.subarray(pointer, pointer + width * height);
+  const rgba = new Uint32Array(run.image.data.buffer);
+  for (let i = 0; i < indices.length; ++i) {
+    const rgb = frameRgb[indices[i] & 15];
+    rgba[i] = 0xFF000000 | ((rgb & 0xFF) << 16) | (rgb & 0xFF00) | (rgb >> 16);  // ABGR in memory
+  }
+  context.putImageData(run.image, 0, 0);
+}
+
+const loaded = {};
+function loadModule(name) {
+  if (!loaded[name]) {
+    loaded[name] = new Promise((resolve, reject) => {
+      const script = document.createElement('script');
+      script.src = `${name}.js`;
+      script.onload = () => resolve(window[`create_${name}`]);
+      script.onerror = () => reject(new Error(`${name}.js could not be loaded`));
+      document.head.appendChild(script);
+    });
+  }
+  return loaded[name];
+}
+
+function endRun(run, code, failure) {
+  if (run.ended) return;
+  run.ended = true;
+  run.dataListener.dispose();
+  speaker.off();
+  const status = failure ? `Program nie mogl wystartowac: ${failure}`
+                         : `Program zakonczyl sie z kodem wyjscia ${code}.`;
+  $('end-status').textContent = status + (run.errorText ? `\n${run.errorText}` : '');
+  const downloads = $('downloads');
+  downloads.replaceChildren();
+  for (const [path, label] of [['/ipi.dat', 'ipi.dat'], ['/drukarka.txt', 'kopia drukarki (drukarka.txt)']]) {
+    let bytes = null;
+    try { bytes = run.module?.FS.readFile(path); } catch { bytes = null; }
+    if (!bytes) continue;
+    const link = document.createElement('a');
+    link.href = URL.createObjectURL(new Blob([bytes], { type: 'application/octet-stream' }));
+    link.download = label.split(' ')[0].replace(/[()]/g, '');
+    link.textContent = `Pobierz ${label} (${bytes.length} B)`;
+    const item = document.createElement('li');
+    item.appendChild(link);
+    downloads.appendChild(item);
+  }
+  run.exitCode = code;
+  $('end').hidden = false;
+  $('again').focus();
+}
+
+// ---- the choice -------------------------------------------------------------
+
+function argumentsFor(name) {
+  if (name !== 'pi_bounds') return [];
+  const args = ['--variant', $('bounds-variant').value];
+  if ($('bounds-printer').checked) args.push('--printer', '/drukarka.txt');
+  return args;
+}
+
+function showChoice() {
+  page.run = null;
+  $('run').hidden = true;
+  $('end').hidden = true;
+  $('choice').hidden = false;
+  history.replaceState(null, '', location.pathname);
+  document.querySelector('.programs button').focus();
+}
+
+for (const button of document.querySelectorAll('.programs button')) {
+  button.addEventListener('click', () => startRun(button.dataset.program, argumentsFor(button.dataset.program)));
+}
+document.addEventListener('keydown', (event) => {
+  if ($('choice').hidden || event.target.tagName === 'SELECT') return;
+  const index = '1234'.indexOf(event.key);
+  if (index >= 0) document.querySelectorAll('.programs button')[index].click();
+});
+$('again').addEventListener('click', () => startRun(page.last.name, page.last.args));
+$('back').addEventListener('click', showChoice);
+
+// For the tests: the terminal's rows and the state of the run.
+window.piPage = {
+  rows: () => (page.term ? terminalRows(page.term) : []),
+  cursor: () => (page.term ? [page.term.buffer.active.cursorX + 1, page.term.buffer.active.cursorY + 1] : null),
+  exitCode: () => page.run?.exitCode,
+  ended: () => page.run?.ended ?? false,
+  frame: () => (page.run?.canvas.getContext('2d').getImageData(0, 0, 640, 480).data ?? null),
+};
+
+const query = new URLSearchParams(location.search);
+if (query.get('program')) {
+  const args = (query.get('args') ?? '').split(' ').filter((word) => word.length > 0);
+  startRun(query.get('program'), args);
+} else {
+  showChoice();
+}
