@@ -24,6 +24,7 @@ const programs = {
 };
 
 const $ = (id) => document.getElementById(id);
+const yieldChannel = new MessageChannel();
 const page = { run: null, last: null };
 
 // ---- the terminal -----------------------------------------------------------
@@ -87,6 +88,9 @@ class Waiting {
   constructor() { this.items = []; this.wake = null; }
   push(item) {
     this.items.push(item);
+    this.wakeUp();
+  }
+  wakeUp() {
     if (this.wake) { const wake = this.wake; this.wake = null; wake(); }
   }
   // Resolves when something comes or `ms` pass (ms < 0: no time limit).
@@ -126,7 +130,7 @@ function startRun(name, args) {
   run.dataListener = term.onData((text) => {
     if (run.ended) return;
     for (const byte of encoder.encode(text)) {
-      if (byte === 3) { run.breakRequested = true; run.input.push(null); } else run.input.push(byte);
+      if (byte === 3) { run.breakRequested = true; run.input.wakeUp(); } else run.input.push(byte);
     }
   });
   if (spec.graphics) {
@@ -134,8 +138,7 @@ function startRun(name, args) {
     canvas.onkeydown = (event) => {
       event.preventDefault();
       if (run.ended) return;
-      run.windowEvents.push({ key: event.key, code: event.code, ctrl: event.ctrlKey, alt: event.altKey,
-                              shift: event.shiftKey, repeat: event.repeat });
+      run.windowEvents.push({ key: event.key, ctrl: event.ctrlKey, alt: event.altKey, shift: event.shiftKey });
     };
     canvas.focus();
   } else {
@@ -159,24 +162,32 @@ function makeHost(run) {
     // Standard error: shown below the terminal at the end.
     writeError(text) { run.errorText = (run.errorText ?? '') + text; },
     // Waits until input or a break comes, or `ms` pass (-1: no limit).
-    waitForInput(ms) { return run.input.wait(ms); },
-    // The next typed byte, -1 for none, -2 for a break request (Ctrl-C).
-    takeInput() {
-      if (run.input.items.length === 0) return -1;
-      const byte = run.input.items.shift();
-      return byte === null ? -2 : byte;
-    },
+    waitForInput(ms) { return run.breakRequested ? Promise.resolve() : run.input.wait(ms); },
+    // The next typed byte, -1 for none.
+    takeInput() { return run.input.items.length === 0 ? -1 : run.input.items.shift(); },
     takeBreak() { const b = run.breakRequested; run.breakRequested = false; return b; },
     // The graphics window's key events.
     waitForWindowEvent(ms) { return run.windowEvents.wait(ms); },
     takeWindowEvent() { return run.windowEvents.items.shift() ?? null; },
     // The frame: 640 x 480 PC colour indices at `pointer` in the module's memory.
     present(pointer, width, height) { drawFrame(run, pointer, width, height); },
-    nextFrame() { return new Promise((resolve) => requestAnimationFrame(() => resolve())); },
+    // A moment for the page to draw and to take keys, as short as the browser allows.
+    yieldNow() { return new Promise((resolve) => { yieldChannel.port1.onmessage = () => resolve(); yieldChannel.port2.postMessage(0); }); },
     toneOn(hz) { return speaker.on(hz); },
     toneOff() { speaker.off(); },
     now() { return performance.now(); },
-    seed() { return new URLSearchParams(location.search).get('seed'); },
+    // The time of day the Monte Carlo generator is seeded from; `?seed=N` in the
+    // page's address gives the fields that make the generator's state N.
+    timeOfDay() {
+      const seed = new URLSearchParams(location.search).get('seed');
+      if (seed !== null) {
+        const state = Number(seed) >>> 0;
+        return { hour: (state >>> 8) & 0xFF, minute: state & 0xFF, second: state >>> 24, hundredths: (state >>> 16) & 0xFF };
+      }
+      const now = new Date();
+      return { hour: now.getHours(), minute: now.getMinutes(), second: now.getSeconds(),
+               hundredths: Math.floor(now.getMilliseconds() / 10) };
+    },
     // The run has ended: exit code, and what the user should see.
     ended(code) { endRun(run, code, null); },
   };
