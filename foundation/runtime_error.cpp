@@ -3,7 +3,17 @@
 #include <cstdio>
 #include <cstdlib>
 
+#if defined(__wasm__)
+// A WebAssembly module's code addresses are already offsets in its code.
+namespace {
+constexpr std::uintptr_t image_start() { return 0; }
+}  // namespace
+#else
 extern "C" char __executable_start;  // the first byte of the program's image
+namespace {
+std::uintptr_t image_start() { return reinterpret_cast<std::uintptr_t>(&__executable_start); }
+}  // namespace
+#endif
 
 namespace {
 
@@ -12,12 +22,19 @@ EndAction end_actions[max_end_actions];
 int end_action_count = 0;
 EndAction emergency_actions[max_end_actions];
 int emergency_action_count = 0;
+ProgramExit program_exit = nullptr;
+
+[[noreturn]] void leave_program(int exit_code) {
+  std::fflush(stdout);
+  std::fflush(stderr);
+  if (program_exit != nullptr) program_exit(exit_code);
+  std::exit(exit_code);
+}
 
 }  // namespace
 
 std::uint32_t image_offset(const void* address) {
-  auto offset = reinterpret_cast<std::uintptr_t>(address) -
-                reinterpret_cast<std::uintptr_t>(&__executable_start);
+  auto offset = reinterpret_cast<std::uintptr_t>(address) - image_start();
   return static_cast<std::uint32_t>(offset);
 }
 
@@ -50,8 +67,10 @@ void run_emergency_actions() {
 
 void end_program(int exit_code) {
   run_end_actions();
-  std::exit(exit_code);
+  leave_program(exit_code);
 }
+
+void set_program_exit(ProgramExit leave) { program_exit = leave; }
 
 void raise_runtime_error_at(int code, const void* address) {
   run_end_actions();
@@ -59,7 +78,7 @@ void raise_runtime_error_at(int code, const void* address) {
   // After the end actions the console has sent all it had: the report follows it.
   std::fwrite(text.data(), 1, text.size(), stdout);
   std::fflush(stdout);
-  std::exit(code);
+  leave_program(code);
 }
 
 void raise_runtime_error(int code) { raise_runtime_error_at(code, __builtin_return_address(0)); }

@@ -8,8 +8,7 @@
 #include "montecarlo/graphics_screen.hpp"
 #include "montecarlo/log.hpp"
 #include "montecarlo/model.hpp"
-#include "platform/posix/terminal.hpp"
-#include "platform/sdl/window.hpp"
+#include "platform/host.hpp"
 
 namespace {
 
@@ -24,13 +23,13 @@ void save_run_log() { save_log(run_log); }
 }  // namespace
 
 int main() {
-  start_program(posix_terminal(TerminalUse::keys_beside_a_window));
+  start_program(host_terminal(TerminalUse::keys_beside_a_window));
   seed_from_clock(model);
   if (const int error = open_log(run_log, log_name); error != 0) raise_runtime_error(error);
   add_end_action(save_run_log);
   add_emergency_action(save_run_log);
 
-  open_graphics(sdl_window());
+  open_graphics(host_window());
   set_background_color(black);
   set_draw_color(white);
   Frame& frame = graphics_frame();

@@ -13,8 +13,7 @@
 #include "foundation/keys.hpp"
 #include "foundation/number_text.hpp"
 #include "foundation/real48.hpp"
-#include "platform/posix/terminal.hpp"
-#include "platform/sdl/tone.hpp"
+#include "platform/host.hpp"
 
 namespace {
 
@@ -100,7 +99,7 @@ void write_row(const Polygon& polygon) {
 }  // namespace
 
 int main() {
-  start_program(posix_terminal(), &sdl_speaker());
+  start_program(host_terminal(), &host_speaker());
   clear_screen();
   set_text_color(15);
   for (const char* line : header_lines) write_line(line);

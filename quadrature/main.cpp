@@ -4,7 +4,7 @@
 
 #include "foundation/console.hpp"
 #include "foundation/runtime_error.hpp"
-#include "platform/posix/terminal.hpp"
+#include "platform/host.hpp"
 #include "quadrature/dialog.hpp"
 #include "quadrature/quadrature.hpp"
 
@@ -32,7 +32,7 @@ bool ask(const char* question) {
 }  // namespace
 
 int main() {
-  start_program(posix_terminal());
+  start_program(host_terminal());
   clear_screen();
   set_text_color(15);
   Quadrature quadrature{};

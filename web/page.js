@@ -104,6 +104,22 @@ class Waiting {
   }
 }
 
+// Standard output and error reach the terminal as on Linux after the
+// program has given the terminal back: every line feed as CR LF.
+class StandardStreams {
+  constructor(term) { this.term = term; this.bytes = []; }
+  put(byte) {
+    if (byte === 10) this.bytes.push(13);
+    this.bytes.push(byte);
+    if (this.bytes.length === 1) queueMicrotask(() => this.flush());
+  }
+  flush() {
+    if (this.bytes.length === 0) return;
+    this.term.write(Uint8Array.from(this.bytes));
+    this.bytes = [];
+  }
+}
+
 function startRun(name, args) {
   const spec = programs[name];
   if (!spec) return showChoice();
@@ -124,7 +140,7 @@ function startRun(name, args) {
     : 'Ctrl-C przerywa program.';
 
   const run = { name, input: new Waiting(), windowEvents: new Waiting(), breakRequested: false, ended: false,
-                term, canvas, image: null, module: null };
+                term, canvas, streams: new StandardStreams(term), frame: null, module: null, leftAlt: false };
   page.run = run;
   const encoder = new TextEncoder();
   run.dataListener = term.onData((text) => {
@@ -135,32 +151,65 @@ function startRun(name, args) {
   });
   if (spec.graphics) {
     fitCanvas(canvas);
+    const context = canvas.getContext('2d');
+    context.fillStyle = '#000';
+    context.fillRect(0, 0, canvas.width, canvas.height);
     canvas.onkeydown = (event) => {
       event.preventDefault();
+      if (event.code === 'AltLeft') run.leftAlt = true;
       if (run.ended) return;
-      run.windowEvents.push({ key: event.key, ctrl: event.ctrlKey, alt: event.altKey, shift: event.shiftKey });
+      // Only the left Alt is Alt: the right one (AltGr) types national letters.
+      const altGraph = event.getModifierState('AltGraph');
+      run.windowEvents.push({ key: event.key, ctrl: event.ctrlKey && !altGraph, alt: run.leftAlt && !altGraph,
+                              shift: event.shiftKey });
     };
+    canvas.onkeyup = (event) => { if (event.code === 'AltLeft') run.leftAlt = false; };
+    canvas.onblur = () => { run.leftAlt = false; };
     canvas.focus();
+    drawFrames(run);
   } else {
     term.focus();
   }
   window.piHost = makeHost(run);
   loadModule(name).then((create) => create({
-    piHost: window.piHost, arguments: args, noInitialRun: true,
+    piHost: window.piHost, noInitialRun: true, thisProgram: name,
+    preRun: [(module) => module.FS.init(() => null, (byte) => run.streams.put(byte), (byte) => run.streams.put(byte))],
     print: () => {}, printErr: (line) => console.warn(name, line),
+    onAbort: (what) => endRun(run, null, `przerwany: ${what}`),
+    // exit() before the first wait (an option the program does not know,
+    // --help) ends the run at once.
+    quit: (code, toThrow) => { endRun(run, code, null); throw toThrow; },
   })).then((module) => {
     run.module = module;
-    module.callMain(args);
-  }).catch((error) => endRun(run, null, String(error)));
+    return module.ccall('main', 'number', ['number', 'number'], [args.length + 1, argumentWords(module, [name, ...args])],
+                        { async: true });
+  }).then((code) => {
+    // main has returned: the end actions run, then the module tells the page.
+    if (!run.ended) run.module._pi_end_program(code);
+  }).catch((error) => {
+    if (error?.name === 'ExitStatus') endRun(run, error.status, null);
+    else endRun(run, null, String(error));
+  });
+}
+
+// argv in the module's memory: the words, then a null pointer.
+function argumentWords(module, words) {
+  const argv = module._malloc(4 * (words.length + 1));
+  words.forEach((word, i) => {
+    const size = module.lengthBytesUTF8(word) + 1;
+    const text = module._malloc(size);
+    module.stringToUTF8(word, text, size);
+    module.HEAPU32[(argv >> 2) + i] = text;
+  });
+  module.HEAPU32[(argv >> 2) + words.length] = 0;
+  return argv;
 }
 
 // What the module may ask of the page.
 function makeHost(run) {
   return {
     // Terminal output: the bytes a Linux terminal would get.
-    write(bytes) { run.term.write(bytes); },
-    // Standard error: shown below the terminal at the end.
-    writeError(text) { run.errorText = (run.errorText ?? '') + text; },
+    write(bytes) { run.streams.flush(); run.term.write(bytes); },
     // Waits until input or a break comes, or `ms` pass (-1: no limit).
     waitForInput(ms) { return run.breakRequested ? Promise.resolve() : run.input.wait(ms); },
     // The next typed byte, -1 for none.
@@ -169,8 +218,19 @@ function makeHost(run) {
     // The graphics window's key events.
     waitForWindowEvent(ms) { return run.windowEvents.wait(ms); },
     takeWindowEvent() { return run.windowEvents.items.shift() ?? null; },
-    // The frame: 640 x 480 PC colour indices at `pointer` in the module's memory.
-    present(pointer, width, height) { drawFrame(run, pointer, width, height); },
+    // The frame: palette indices at `pointer` in the module's memory, and the
+    // 0xRRGGBB colour of each index at `palette`.  Copied now, drawn at the
+    // display's next refresh.
+    present(pointer, width, height, palette) {
+      const heap = run.module.HEAPU8;
+      if (!run.frame || run.frame.width !== width || run.frame.height !== height) {
+        run.frame = { width, height, indices: new Uint8Array(width * height), palette: new Uint32Array(16),
+                      dirty: false };
+      }
+      run.frame.indices.set(heap.subarray(pointer, pointer + width * height));
+      run.frame.palette.set(run.module.HEAPU32.subarray(palette >> 2, (palette >> 2) + 16));
+      run.frame.dirty = true;
+    },
     // A moment for the page to draw and to take keys, as short as the browser allows.
     yieldNow() { return new Promise((resolve) => { yieldChannel.port1.onmessage = () => resolve(); yieldChannel.port2.postMessage(0); }); },
     toneOn(hz) { return speaker.on(hz); },
@@ -188,7 +248,7 @@ function makeHost(run) {
       return { hour: now.getHours(), minute: now.getMinutes(), second: now.getSeconds(),
                hundredths: Math.floor(now.getMilliseconds() / 10) };
     },
-    // The run has ended: exit code, and what the user should see.
+    // The run has ended with this exit code (the end actions have run).
     ended(code) { endRun(run, code, null); },
   };
 }
@@ -199,16 +259,24 @@ function fitCanvas(canvas) {
   canvas.style.height = `${480 * scale}px`;
 }
 
-function drawFrame(run, pointer, width, height) {
-  const context = run.canvas.getContext('2d');
-  if (!run.image) run.image = context.createImageData(width, height);
-  const indices = run.module.HEAPU8.subarray(pointer, pointer + width * height);
-  const rgba = new Uint32Array(run.image.data.buffer);
-  for (let i = 0; i < indices.length; ++i) {
-    const rgb = frameRgb[indices[i] & 15];
-    rgba[i] = 0xFF000000 | ((rgb & 0xFF) << 16) | (rgb & 0xFF00) | (rgb >> 16);  // ABGR in memory
-  }
-  context.putImageData(run.image, 0, 0);
+// The latest frame, drawn once per display refresh while the run lasts.
+function drawFrames(run) {
+  const draw = () => {
+    const frame = run.frame;
+    if (frame?.dirty) {
+      frame.dirty = false;
+      const context = run.canvas.getContext('2d');
+      if (!run.image) run.image = context.createImageData(frame.width, frame.height);
+      const rgba = new Uint32Array(run.image.data.buffer);
+      const abgr = Array.from(frame.palette, (rgb) => 0xFF000000 | ((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF));
+      const indices = frame.indices;
+      for (let i = 0; i < indices.length; ++i) rgba[i] = abgr[indices[i] & 15];
+      context.putImageData(run.image, 0, 0);
+      run.framesDrawn = (run.framesDrawn ?? 0) + 1;
+    }
+    if (!run.ended || frame?.dirty) requestAnimationFrame(draw);
+  };
+  requestAnimationFrame(draw);
 }
 
 const loaded = {};
@@ -228,20 +296,24 @@ function loadModule(name) {
 function endRun(run, code, failure) {
   if (run.ended) return;
   run.ended = true;
+  run.streams.flush();
   run.dataListener.dispose();
   speaker.off();
-  const status = failure ? `Program nie mogl wystartowac: ${failure}`
+  const status = failure ? `Program nie mogl dzialac dalej: ${failure}`
                          : `Program zakonczyl sie z kodem wyjscia ${code}.`;
-  $('end-status').textContent = status + (run.errorText ? `\n${run.errorText}` : '');
+  $('end-status').textContent = status;
   const downloads = $('downloads');
   downloads.replaceChildren();
-  for (const [path, label] of [['/ipi.dat', 'ipi.dat'], ['/drukarka.txt', 'kopia drukarki (drukarka.txt)']]) {
+  run.files = {};
+  for (const [path, name, label] of [['/ipi.dat', 'ipi.dat', 'ipi.dat'],
+                                     ['/drukarka.txt', 'drukarka.txt', 'kopie drukarki (drukarka.txt)']]) {
     let bytes = null;
     try { bytes = run.module?.FS.readFile(path); } catch { bytes = null; }
     if (!bytes) continue;
+    run.files[name] = bytes;
     const link = document.createElement('a');
     link.href = URL.createObjectURL(new Blob([bytes], { type: 'application/octet-stream' }));
-    link.download = label.split(' ')[0].replace(/[()]/g, '');
+    link.download = name;
     link.textContent = `Pobierz ${label} (${bytes.length} B)`;
     const item = document.createElement('li');
     item.appendChild(link);

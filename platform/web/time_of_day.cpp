@@ -2,10 +2,10 @@
 // time it was asked for.
 #include "foundation/time_of_day.hpp"
 
-#include "platform/web/host.hpp"
+#include "platform/web/page.hpp"
 
 TimeOfDay time_of_day() {
   TimeOfDay t;
-  web_host::time_of_day(t.hour, t.minute, t.second, t.hundredths);
+  web_page::time_of_day(t.hour, t.minute, t.second, t.hundredths);
   return t;
 }

@@ -1,12 +1,10 @@
-// The graphics window of a program in a browser: the page's canvas.  Each
-// frame shown is drawn on the canvas at once, and the page gets a moment to
-// put it on the display and to take keys; key events come as the browser
-// names them and are turned into the window's plain records here.
-#include "platform/web/window.hpp"
-
+// The graphics window of a program in a browser: the page's canvas.  Key
+// events come as the browser names them (KeyboardEvent.key) and are turned
+// into the window's plain records here.
 #include <cstring>
 
-#include "platform/web/host.hpp"
+#include "platform/host.hpp"
+#include "platform/web/page.hpp"
 
 namespace {
 
@@ -37,7 +35,7 @@ bool is_one_character(const char* key) {
   return static_cast<int>(std::strlen(key)) == length;
 }
 
-WindowKeyEvent key_event(const web_host::KeyEvent& in) {
+WindowKeyEvent key_event(const web_page::KeyEvent& in) {
   using Kind = WindowKeyEvent::Kind;
   WindowKeyEvent e;
   e.shift = in.shift;
@@ -51,7 +49,7 @@ WindowKeyEvent key_event(const web_host::KeyEvent& in) {
       e.kind = Kind::character;
       e.character = c;
     }
-  } else if (key[0] == 'F' && key[1] >= '1' && key[1] <= '9' && (key[2] == 0 || (key[2] >= '0' && key[3] == 0))) {
+  } else if (key[0] == 'F' && key[1] >= '1' && key[1] <= '9' && (key[2] == 0 || (key[2] >= '0' && key[2] <= '9' && key[3] == 0))) {
     const int n = key[2] == 0 ? key[1] - '0' : 10 * (key[1] - '0') + (key[2] - '0');
     if (n <= 12) {
       e.kind = Kind::function;
@@ -82,9 +80,11 @@ class WebWindow final : public Window {
   // The page draws at the display's rate; the frame is offered about as often.
   std::int64_t refresh_interval_ns() override { return 1000000000 / 60; }
 
-  void show(const std::uint8_t* indices, const std::uint32_t*) override {
-    web_host::present(indices, width_, height_);
-    web_host::yield();
+  // The page copies the frame and draws it at its next display refresh; the
+  // program goes on after a moment in which the page draws and takes keys.
+  void show(const std::uint8_t* indices, const std::uint32_t* palette) override {
+    web_page::present(indices, width_, height_, palette);
+    web_page::yield();
   }
 
   bool next_event(WindowEvent& event, int timeout_ms) override {
@@ -95,11 +95,11 @@ class WebWindow final : public Window {
       std::memcpy(event.text, text_, sizeof text_);
       return true;
     }
-    web_host::KeyEvent key;
-    if (!web_host::take_window_event(key)) {
+    web_page::KeyEvent key;
+    if (!web_page::take_window_event(key)) {
       if (timeout_ms <= 0) return false;
-      web_host::wait_for_window_event(timeout_ms);
-      if (!web_host::take_window_event(key)) return false;
+      web_page::wait_for_window_event(timeout_ms);
+      if (!web_page::take_window_event(key)) return false;
     }
     event = WindowEvent{};
     event.kind = WindowEvent::Kind::key;
@@ -124,7 +124,7 @@ class WebWindow final : public Window {
 
 }  // namespace
 
-Window& web_window() {
+Window& host_window() {
   static WebWindow window;
   return window;
 }

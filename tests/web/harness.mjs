@@ -5,10 +5,12 @@ import { readFile } from 'node:fs/promises';
 import { execFileSync } from 'node:child_process';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { chromium } from 'playwright-core';
+import { createRequire } from 'node:module';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 export const root = path.resolve(here, '..', '..');
+// playwright-core is installed with the page's packages (web/package.json).
+const { chromium } = createRequire(path.join(root, 'web', 'package.json'))('playwright-core');
 export const site = process.env.PI_WEB_DIR ?? path.join(root, 'build', 'web');
 
 const types = { '.html': 'text/html', '.js': 'text/javascript', '.mjs': 'text/javascript', '.css': 'text/css',

@@ -6,11 +6,10 @@
 
 #include <cstdint>
 
-namespace web_host {
+namespace web_page {
 
 // Terminal output, as bytes a Linux terminal would get.
 void write(const char* bytes, int length);
-void write_error(const char* bytes, int length);
 // Waits at most `ms` (-1: without end) for a typed byte or a break request.
 void wait_for_input(int ms);
 // The next typed byte, or no_input when none waits.
@@ -18,24 +17,31 @@ constexpr int no_input = -1;
 int take_input();
 // True once after Ctrl-C was typed, the break key.
 bool take_break();
+
 // The graphics window: waits at most `ms` for an event; takes the next one
 // into the fields below, false when none waits.
 void wait_for_window_event(int ms);
 struct KeyEvent {
-  char key[24];  // the browser's KeyboardEvent.key, UTF-8
+  char key[32];  // the browser's KeyboardEvent.key, UTF-8
   bool ctrl, alt, shift;
 };
 bool take_window_event(KeyEvent& event);
-// Shows a frame of palette indices and gives the page a moment to draw it.
-void present(const std::uint8_t* indices, int width, int height);
+// Hands the page the frame of palette indices to draw at its next display
+// refresh, with the 0xRRGGBB colour of each index.
+void present(const std::uint8_t* indices, int width, int height, const std::uint32_t* palette);
+// Gives the page a moment, as short as the browser allows, to draw and to
+// take keys.
 void yield();
+
 bool tone_on(double hz);
 void tone_off();
 double now_ms();
 // The time of day the page gives the program (a fixed one when the page was
 // asked for a fixed seed).
 void time_of_day(int& hour, int& minute, int& second, int& hundredths);
-// The run has ended with `code`.
-void ended(int code);
 
-}  // namespace web_host
+// The program has ended with `code`: the page is told, and the program's
+// module stays where it is, never to run again.
+[[noreturn]] void end_run(int code);
+
+}  // namespace web_page
