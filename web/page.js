@@ -360,6 +360,9 @@ window.piPage = {
   exitCode: () => page.run?.exitCode,
   ended: () => page.run?.ended ?? false,
   frame: () => (page.run?.canvas.getContext('2d').getImageData(0, 0, 640, 480).data ?? null),
+  framesDrawn: () => page.run?.framesDrawn ?? 0,
+  // The files the run left, by name, as arrays of bytes.
+  files: () => Object.fromEntries(Object.entries(page.run?.files ?? {}).map(([name, bytes]) => [name, Array.from(bytes)])),
 };
 
 const query = new URLSearchParams(location.search);

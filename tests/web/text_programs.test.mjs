@@ -1,5 +1,6 @@
 // The three text programs in the browser: the same key script typed into the
-// page's terminal and into a native program in tmux leaves the same screen.
+// page's terminal and into a native program in tmux leaves the same screen
+// and the same exit code, and the page's colours are the PC's.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
@@ -13,20 +14,41 @@ const browserKey = { Space: ' ', Escape: 'Escape', Enter: 'Enter', BSpace: 'Back
 const scripts = [
   { name: 'pi_polygon: steps, then Esc', program: 'pi_polygon', args: [],
     steps: [{ text: '     1       ' }, { keys: ['Space'], text: '     2       ' },
-            { keys: ['Space'], text: '     3       ' }, { keys: ['Escape'] }] },
+            { keys: ['x'] }, { keys: ['Space'], text: '     3       ' }, { keys: ['Escape'] }] },
   { name: 'pi_bounds variant A: a key, a cursor key, F1, Esc', program: 'pi_bounds', args: ['--variant', 'A'],
     steps: [{ text: '-3.1E-0001' }, { keys: ['x'], text: '  2           8' }, { keys: ['Down'], text: '  4          32' },
             { keys: ['F1'], text: 'POMOC' }, { keys: ['Escape'] }] },
   { name: 'pi_quadrature: one table, then the break key', program: 'pi_quadrature', args: [],
     steps: [{ text: 'przedzial calkowania?' }, { keys: [{ literal: '10' }, 'Enter'], text: '(t/n)' },
             { keys: ['t', 'Enter'], text: 'Moellera' }, { keys: ['n', 'Enter'], text: 'wz. 3/8' },
-            { keys: ['C-c'] }] },
+            { keys: [{ literal: '$1x' }, 'BSpace', 'BSpace', { literal: '20' }, 'Enter'], text: '(t/n)' },
+            { keys: ['n', 'Enter'], text: 'Moellera' }, { keys: ['t', 'Enter'] },
+            { text: 'przedzial calkowania?' }, { keys: ['C-c'] }] },
+  { name: 'pi_quadrature: a count of zero is run-time error 207', program: 'pi_quadrature', args: [],
+    steps: [{ text: 'przedzial calkowania?' }, { keys: ['0', 'Enter'], text: '(t/n)' },
+            { keys: ['t', 'Enter'], text: 'Moellera' }, { keys: ['n', 'Enter'] }] },
 ];
+
+// The place of a run-time error is an offset in the program's image, which
+// differs between the two builds.
+const withoutPlace = (row) => row.replace(/(Runtime error \d{3} at )[0-9A-F]{4}:[0-9A-F]{4}\./, '$1XXXX:XXXX.');
 
 function nativeScreen(script) {
   const out = execFileSync('python3', [path.join(root, 'tests', 'web', 'native_screen.py')],
                            { input: JSON.stringify(script), encoding: 'utf8', env: process.env });
   return JSON.parse(out);
+}
+
+async function typeKeys(page, keys) {
+  for (const key of keys ?? []) {
+    if (typeof key === 'object') await page.keyboard.type(key.literal);
+    else if (browserKey[key]) await page.keyboard.press(browserKey[key]);
+    else await page.keyboard.type(key);
+  }
+}
+
+async function openProgram(page, program, args) {
+  await page.goto(`${server.url}index.html?program=${program}&args=${encodeURIComponent(args.join(' '))}`);
 }
 
 let server, browser;
@@ -38,14 +60,9 @@ for (const script of scripts) {
     const native = nativeScreen(script);
     const page = await browser.newPage();
     try {
-      const args = encodeURIComponent(script.args.join(' '));
-      await page.goto(`${server.url}index.html?program=${script.program}&args=${args}`);
+      await openProgram(page, script.program, script.args);
       for (const step of script.steps) {
-        for (const key of step.keys ?? []) {
-          if (typeof key === 'object') await page.keyboard.type(key.literal);
-          else if (browserKey[key]) await page.keyboard.press(browserKey[key]);
-          else await page.keyboard.type(key);
-        }
+        await typeKeys(page, step.keys);
         if (step.text) {
           await waitFor(page, (text) => window.piPage.rows().some((row) => row.includes(text)), step.text,
                         JSON.stringify(step.text));
@@ -53,10 +70,54 @@ for (const script of scripts) {
       }
       await waitFor(page, () => window.piPage.ended(), null, 'the end of the run');
       const rows = await page.evaluate(() => window.piPage.rows().map((row) => row.trimEnd()));
-      assert.deepEqual(rows, native.rows);
+      assert.deepEqual(rows.map(withoutPlace), native.rows.map(withoutPlace));
       assert.equal(await page.evaluate(() => window.piPage.exitCode()), native.exit);
+      assert.deepEqual(await page.evaluate(() => window.piPage.cursor()), native.cursor);
+      assert.match(await page.evaluate(() => document.getElementById('end-status').textContent),
+                   new RegExp(`kodem wyjscia ${native.exit}\\.`));
     } finally {
       await page.close();
     }
   });
 }
+
+// The colour a text is drawn in on the page, as the browser computes it.
+function colourOf(page, text) {
+  return page.evaluate((wanted) => {
+    const span = [...document.querySelectorAll('#terminal .xterm-rows span')].find((s) => s.textContent.includes(wanted));
+    return span ? getComputedStyle(span).color : null;
+  }, text);
+}
+
+test('white is white and the background black, as on a PC', async () => {
+  const page = await browser.newPage();
+  try {
+    await openProgram(page, 'pi_polygon', []);
+    await waitFor(page, () => window.piPage.rows().some((row) => row.includes('KONCZY OBLICZENIA')), null, 'the header');
+    // pi_polygon writes everything in white (15).
+    assert.equal(await colourOf(page, 'KONCZY OBLICZENIA'), 'rgb(255, 255, 255)');
+    const background = await page.evaluate(() => getComputedStyle(document.querySelector('#terminal .xterm-screen')).backgroundColor);
+    assert.match(background, /^rgba?\(0, 0, 0(, 1)?\)$|^rgba\(0, 0, 0, 0\)$/);
+  } finally {
+    await page.close();
+  }
+});
+
+test('a program started again runs from its start', async () => {
+  const page = await browser.newPage();
+  try {
+    await openProgram(page, 'pi_bounds', ['--variant', 'B']);
+    await waitFor(page, () => window.piPage.rows().some((row) => row.includes('Wariant = B')), null, 'the header');
+    await page.keyboard.press('Escape');
+    await waitFor(page, () => window.piPage.ended(), null, 'the end of the run');
+    await page.keyboard.press('Enter');  // the focused button: start again
+    await waitFor(page, () => !window.piPage.ended() && window.piPage.rows().some((row) => row.includes('Wariant = B')),
+                  null, 'the second run');
+    assert.ok((await page.evaluate(() => window.piPage.rows())).every((row) => !row.startsWith('  2 ')));
+    await page.keyboard.press('Escape');
+    await waitFor(page, () => window.piPage.ended(), null, 'the end of the second run');
+    assert.equal(await page.evaluate(() => window.piPage.exitCode()), 0);
+  } finally {
+    await page.close();
+  }
+});
