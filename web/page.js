@@ -216,7 +216,10 @@ function makeHost(run) {
     takeInput() { return run.input.items.length === 0 ? -1 : run.input.items.shift(); },
     takeBreak() { const b = run.breakRequested; run.breakRequested = false; return b; },
     // The graphics window's key events.
-    waitForWindowEvent(ms) { return run.windowEvents.wait(ms); },
+    waitForWindowEvent(ms) {
+      if (ms !== 0) run.windowWaits = (run.windowWaits ?? 0) + 1;
+      return run.windowEvents.wait(ms);
+    },
     takeWindowEvent() { return run.windowEvents.items.shift() ?? null; },
     // The frame: palette indices at `pointer` in the module's memory, and the
     // 0xRRGGBB colour of each index at `palette`.  Copied now, drawn at the
@@ -361,6 +364,9 @@ window.piPage = {
   ended: () => page.run?.ended ?? false,
   frame: () => (page.run?.canvas.getContext('2d').getImageData(0, 0, 640, 480).data ?? null),
   framesDrawn: () => page.run?.framesDrawn ?? 0,
+  // The graphics program waits for a key (it has stopped its sampling) and
+  // the canvas shows its latest frame.
+  waitingWithFrameShown: () => (page.run?.windowWaits ?? 0) > 0 && !(page.run?.frame?.dirty ?? true),
   // The files the run left, by name, as arrays of bytes.
   files: () => Object.fromEntries(Object.entries(page.run?.files ?? {}).map(([name, bytes]) => [name, Array.from(bytes)])),
 };
