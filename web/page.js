@@ -367,6 +367,8 @@ window.piPage = {
   // The graphics program waits for a key (it has stopped its sampling) and
   // the canvas shows its latest frame.
   waitingWithFrameShown: () => (page.run?.windowWaits ?? 0) > 0 && !(page.run?.frame?.dirty ?? true),
+  // The size of a file of the running program, -1 while it has none.
+  fileSize: (name) => { try { return page.run.module.FS.stat(`/${name}`).size; } catch { return -1; } },
   // The files the run left, by name, as arrays of bytes.
   files: () => Object.fromEntries(Object.entries(page.run?.files ?? {}).map(([name, bytes]) => [name, Array.from(bytes)])),
 };
