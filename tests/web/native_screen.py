@@ -4,8 +4,10 @@ that the browser's terminal is compared with.
 Reads a JSON script on standard input and writes the screen's rows as JSON:
   {"program": "pi_polygon", "args": [], "steps": [{"keys": ["Space"], "text": "     2"}, ...]}
 Each step sends its keys (tmux key names, or {"literal": "..."}) and then waits until the screen shows
-`text`; the last step's keys must end the program.
+`text`; the last step's keys must end the program.  "files" names files the program writes in its
+folder; their bytes come back base64-encoded.
 """
+import base64
 import json
 import os
 import shlex
@@ -29,7 +31,11 @@ def main():
             if step.get("text"):
                 term.wait_for_text(step["text"], timeout=30)
         code = term.exit_code(timeout=30)
-        json.dump({"rows": term.screen(), "exit": code, "cursor": term.cursor()}, sys.stdout)
+        files = {}
+        for name in script.get("files", []):
+            with open(os.path.join(term.dir, name), "rb") as f:
+                files[name] = base64.b64encode(f.read()).decode()
+        json.dump({"rows": term.screen(), "exit": code, "cursor": term.cursor(), "files": files}, sys.stdout)
     finally:
         term.close()
 

@@ -121,3 +121,40 @@ test('a program started again runs from its start', async () => {
     await page.close();
   }
 });
+
+test('the keyboard alone: the choice, the printer copy, its download', async () => {
+  const steps = [{ text: '-3.1E-0001' }, { keys: ['x'], text: '  2           8' }, { keys: ['Down'], text: '  4          32' },
+                 { keys: ['Escape'] }];
+  const native = nativeScreen({ program: 'pi_bounds', args: ['--printer', 'drukarka.txt'], steps, files: ['drukarka.txt'] });
+  const page = await browser.newPage();
+  try {
+    await page.goto(`${server.url}index.html`);
+    await waitFor(page, () => document.activeElement?.dataset?.program === 'pi_polygon', null, 'the first program focused');
+    // Past pi_bounds and its variant to the check box, tick it, back to pi_bounds.
+    for (let i = 0; i < 3; ++i) await page.keyboard.press('Tab');
+    await page.keyboard.press(' ');
+    assert.equal(await page.evaluate(() => document.getElementById('bounds-printer').checked), true);
+    await page.keyboard.press('Shift+Tab');
+    await page.keyboard.press('Shift+Tab');
+    await page.keyboard.press('Enter');
+    for (const step of steps) {
+      await typeKeys(page, step.keys);
+      if (step.text) {
+        await waitFor(page, (text) => window.piPage.rows().some((row) => row.includes(text)), step.text,
+                      JSON.stringify(step.text));
+      }
+    }
+    await waitFor(page, () => window.piPage.ended(), null, 'the end of the run');
+    assert.deepEqual(await page.evaluate(() => window.piPage.rows().map((row) => row.trimEnd())), native.rows);
+    const copy = Buffer.from((await page.evaluate(() => window.piPage.files()))['drukarka.txt'] ?? []);
+    assert.ok(copy.length > 0, 'no printer copy');
+    assert.ok(copy.equals(Buffer.from(native.files['drukarka.txt'], 'base64')), 'the printer copy differs');
+    assert.equal(await page.evaluate(() => document.querySelector('#downloads a')?.download), 'drukarka.txt');
+    // From the end, back to the choice.
+    await page.keyboard.press('Tab');
+    await page.keyboard.press('Enter');
+    await waitFor(page, () => !document.getElementById('choice').hidden, null, 'the choice again');
+  } finally {
+    await page.close();
+  }
+});
