@@ -256,6 +256,9 @@ function makeHost(run) {
   };
 }
 
+// The largest whole-number scale of the picture that fits the window, kept
+// when the window changes.
+window.addEventListener('resize', () => { if (page.run && !$('graphics').hidden) fitCanvas($('graphics')); });
 function fitCanvas(canvas) {
   const scale = Math.max(1, Math.floor(Math.min((window.innerWidth - 40) / 640, (window.innerHeight - 160) / 480)));
   canvas.style.width = `${640 * scale}px`;

@@ -68,3 +68,20 @@ for (const seed of [0x12345678, 0]) {
     }
   });
 }
+
+test('Ctrl-C on the canvas is the break key; the log keeps its whole lines', async () => {
+  const seed = 0x9E3779B9;
+  const page = await browser.newPage();
+  try {
+    await page.goto(`${server.url}index.html?program=pi_montecarlo&seed=${seed}`);
+    await waitFor(page, () => window.piPage.framesDrawn() >= 5, null, 'frames of the sampling');
+    await page.keyboard.press('Control+c');
+    await waitFor(page, () => window.piPage.ended(), null, 'the end of the run');
+    assert.equal(await page.evaluate(() => window.piPage.exitCode()), 255);
+    const log = Buffer.from((await page.evaluate(() => window.piPage.files()))['ipi.dat']);
+    assert.ok(log.length > 0 && log.length % logLineLength === 0, `ipi.dat of ${log.length} bytes`);
+    assert.ok(log.equals(nativeRun(seed, log.length / logLineLength).log), 'ipi.dat differs from the native log');
+  } finally {
+    await page.close();
+  }
+});

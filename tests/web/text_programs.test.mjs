@@ -24,6 +24,7 @@ const scripts = [
             { keys: [{ literal: '$1x' }, 'BSpace', 'BSpace', { literal: '20' }, 'Enter'], text: '(t/n)' },
             { keys: ['n', 'Enter'], text: 'Moellera' }, { keys: ['t', 'Enter'] },
             { text: 'przedzial calkowania?' }, { keys: ['C-c'] }] },
+  { name: 'pi_bounds: an unknown option is a usage error', program: 'pi_bounds', args: ['--printer'], steps: [] },
   { name: 'pi_quadrature: a count of zero is run-time error 207', program: 'pi_quadrature', args: [],
     steps: [{ text: 'przedzial calkowania?' }, { keys: ['0', 'Enter'], text: '(t/n)' },
             { keys: ['t', 'Enter'], text: 'Moellera' }, { keys: ['n', 'Enter'] }] },
