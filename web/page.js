@@ -55,7 +55,7 @@ function terminalRows(term) {
 
 // Web Audio may start only after a user gesture; until then tones are silent.
 const speaker = {
-  context: null, oscillator: null,
+  context: null, oscillator: null, played: [],
   unlock() {
     if (!this.context) this.context = new AudioContext();
     if (this.context.state === 'suspended') this.context.resume();
@@ -71,6 +71,7 @@ const speaker = {
     this.oscillator.frequency.value = hz;
     this.oscillator.connect(gain);
     this.oscillator.start();
+    this.played.push(hz);
     return true;
   },
   off() {
@@ -367,6 +368,9 @@ window.piPage = {
   ended: () => page.run?.ended ?? false,
   frame: () => (page.run?.canvas.getContext('2d').getImageData(0, 0, 640, 480).data ?? null),
   framesDrawn: () => page.run?.framesDrawn ?? 0,
+  // Web Audio's state, and the tones sounded so far (their frequencies).
+  audio: () => speaker.context?.state ?? 'none',
+  tones: () => [...speaker.played],
   // The graphics program waits for a key (it has stopped its sampling) and
   // the canvas shows its latest frame.
   waitingWithFrameShown: () => (page.run?.windowWaits ?? 0) > 0 && !(page.run?.frame?.dirty ?? true),

@@ -159,3 +159,21 @@ test('the keyboard alone: the choice, the printer copy, its download', async () 
     await page.close();
   }
 });
+
+test('tones sound through Web Audio once a key was pressed', async () => {
+  const page = await browser.newPage();
+  try {
+    await openProgram(page, 'pi_polygon', []);
+    await waitFor(page, () => window.piPage.rows().some((row) => row.includes('     1       ')), null, 'the first step');
+    await page.keyboard.press('x');  // ignored, with a beep; the page's first gesture
+    await waitFor(page, () => window.piPage.audio() === 'running', null, 'Web Audio to run');
+    await page.keyboard.press(' ');
+    await waitFor(page, () => window.piPage.rows().some((row) => row.includes('     2       ')), null, 'the second step');
+    // Each step is announced with one tone of 782 Hz (as near as the PC's timer makes it).
+    await waitFor(page, () => window.piPage.tones().some((hz) => Math.abs(hz - 782) < 0.5), null, 'a tone of 782 Hz');
+    await page.keyboard.press('Escape');
+    await waitFor(page, () => window.piPage.ended(), null, 'the end of the run');
+  } finally {
+    await page.close();
+  }
+});
