@@ -12,9 +12,6 @@ import { Terminal } from './xterm/xterm.mjs';
 // blue, magenta, cyan, light grey, then the bright ones).
 const pcPalette = ['#000000', '#AA0000', '#00AA00', '#AA5500', '#0000AA', '#AA00AA', '#00AAAA', '#AAAAAA',
                    '#555555', '#FF5555', '#55FF55', '#FFFF55', '#5555FF', '#FF55FF', '#55FFFF', '#FFFFFF'];
-// The same colours by PC colour index, as the graphics frame holds them.
-const frameRgb = [0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
-                  0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF];
 
 const programs = {
   pi_polygon: { title: 'pi_polygon', graphics: false },
