@@ -21,6 +21,20 @@ const programs = {
 };
 
 const $ = (id) => document.getElementById(id);
+
+// The display's refresh interval, as the page's animation frames come:
+// the median of the first few, 1/60 s until they are known.
+const display = { intervalMs: 1000 / 60 };
+{
+  const times = [];
+  const measure = (time) => {
+    times.push(time);
+    if (times.length < 12) { requestAnimationFrame(measure); return; }
+    const gaps = times.slice(1).map((t, i) => t - times[i]).sort((a, b) => a - b);
+    display.intervalMs = Math.min(50, Math.max(4, gaps[Math.floor(gaps.length / 2)]));
+  };
+  requestAnimationFrame(measure);
+}
 const yieldChannel = new MessageChannel();
 const page = { run: null, last: null };
 
@@ -237,6 +251,7 @@ function makeHost(run) {
     toneOn(hz) { return speaker.on(hz); },
     toneOff() { speaker.off(); },
     now() { return performance.now(); },
+    frameIntervalMs() { return display.intervalMs; },
     // The time of day the Monte Carlo generator is seeded from; `?seed=N` in the
     // page's address gives the fields that make the generator's state N.
     timeOfDay() {

@@ -42,6 +42,9 @@ EM_JS(void, pi_page_tone_off, (), {
 EM_JS(double, pi_page_now_ms, (), {
   return Module.piHost.now();
 });
+EM_JS(double, pi_page_frame_interval_ms, (), {
+  return Module.piHost.frameIntervalMs();
+});
 EM_JS(void, pi_page_time_of_day, (int* fields), {
   const t = Module.piHost.timeOfDay();
   HEAP32[fields >> 2] = t.hour;
@@ -83,6 +86,7 @@ void yield() { pi_page_yield(); }
 bool tone_on(double hz) { return pi_page_tone_on(hz) != 0; }
 void tone_off() { pi_page_tone_off(); }
 double now_ms() { return pi_page_now_ms(); }
+double frame_interval_ms() { return pi_page_frame_interval_ms(); }
 
 void time_of_day(int& hour, int& minute, int& second, int& hundredths) {
   int fields[4] = {};

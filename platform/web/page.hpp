@@ -36,6 +36,8 @@ void yield();
 bool tone_on(double hz);
 void tone_off();
 double now_ms();
+// How often the display shows a new picture.
+double frame_interval_ms();
 // The time of day the page gives the program (a fixed one when the page was
 // asked for a fixed seed).
 void time_of_day(int& hour, int& minute, int& second, int& hundredths);

@@ -77,8 +77,10 @@ class WebWindow final : public Window {
     return true;
   }
 
-  // The page draws at the display's rate; the frame is offered about as often.
-  std::int64_t refresh_interval_ns() override { return 1000000000 / 60; }
+  // The page draws at the display's rate; the frame is offered as often.
+  std::int64_t refresh_interval_ns() override {
+    return static_cast<std::int64_t>(web_page::frame_interval_ms() * 1000000.0);
+  }
 
   // The page copies the frame and draws it at its next display refresh; the
   // program goes on after a moment in which the page draws and takes keys.
