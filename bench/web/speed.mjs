@@ -12,20 +12,23 @@ import path from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { serve, launch, root } from '../../tests/web/harness.mjs';
 
-const seconds = Number(process.argv[2] ?? 8);
+const seconds = Number(process.argv[2] ?? 3);
 const turns = Number(process.argv[3] ?? 3);
 const logLine = 51, refreshPeriod = 2500, period = 2 ** 31;
 const binDir = process.env.PI_BIN_DIR ?? path.join(root, 'build', 'release');
 
 // Samples per second from a size that grows in steps: from the first step
-// after a second of warming up to the first step after `seconds` more.
+// after a second of warming up to the first step after `seconds` more.  The
+// sampling stops by itself at the end of the generator's period (2^31
+// samples): keep `seconds` below what that takes.
 async function rateOf(size) {
   const step = async (after) => {
-    for (;;) {
+    for (const start = performance.now(); performance.now() - start < 5000;) {
       const s = await size();
       if (s > after) return { size: s, at: performance.now() };
       await sleep(2);
     }
+    throw new Error('the log stopped growing: the period ended, or the program did');
   };
   await sleep(1000);
   const start = await step(await size());
