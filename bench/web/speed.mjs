@@ -12,13 +12,13 @@ import path from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { serve, launch, root } from '../../tests/web/harness.mjs';
 
-const seconds = Number(process.argv[2] ?? 3);
+const seconds = Number(process.argv[2] ?? 1.5);
 const turns = Number(process.argv[3] ?? 3);
 const logLine = 51, refreshPeriod = 2500, period = 2 ** 31;
 const binDir = process.env.PI_BIN_DIR ?? path.join(root, 'build', 'release');
 
 // Samples per second from a size that grows in steps: from the first step
-// after a second of warming up to the first step after `seconds` more.  The
+// after 0.3 s of warming up to the first step after `seconds` more.  The
 // sampling stops by itself at the end of the generator's period (2^31
 // samples): keep `seconds` below what that takes.
 async function rateOf(size) {
@@ -30,7 +30,7 @@ async function rateOf(size) {
     }
     throw new Error('the log stopped growing: the period ended, or the program did');
   };
-  await sleep(1000);
+  await sleep(300);
   const start = await step(await size());
   await sleep(seconds * 1000);
   const end = await step(await size());
