@@ -233,18 +233,10 @@ function makeHost(run) {
       return run.windowEvents.wait(ms);
     },
     takeWindowEvent() { return run.windowEvents.items.shift() ?? null; },
-    // The frame: palette indices at `pointer` in the module's memory, and the
-    // 0xRRGGBB colour of each index at `palette`.  Copied now, drawn at the
-    // display's next refresh.
-    present(pointer, width, height, palette) {
-      const heap = run.module.HEAPU8;
-      if (!run.frame || run.frame.width !== width || run.frame.height !== height) {
-        run.frame = { width, height, indices: new Uint8Array(width * height), palette: new Uint32Array(16),
-                      dirty: false };
-      }
-      run.frame.indices.set(heap.subarray(pointer, pointer + width * height));
-      run.frame.palette.set(run.module.HEAPU32.subarray(palette >> 2, (palette >> 2) + 16));
-      run.frame.dirty = true;
+    // The picture: `width` x `height` RGBA pixels at `pointer` in the module's
+    // memory, unchanged until the next one; drawn at the display's next refresh.
+    present(pointer, width, height) {
+      run.frame = { pointer, width, height, dirty: true };
     },
     // A moment for the page to draw and to take keys, as short as the browser allows.
     yieldNow() { return new Promise((resolve) => { yieldChannel.port1.onmessage = () => resolve(); yieldChannel.port2.postMessage(0); }); },
@@ -278,19 +270,14 @@ function fitCanvas(canvas) {
   canvas.style.height = `${480 * scale}px`;
 }
 
-// The latest frame, drawn once per display refresh while the run lasts.
+// The latest picture, drawn once per display refresh while the run lasts.
 function drawFrames(run) {
   const draw = () => {
     const frame = run.frame;
     if (frame?.dirty) {
       frame.dirty = false;
-      const context = run.canvas.getContext('2d');
-      if (!run.image) run.image = context.createImageData(frame.width, frame.height);
-      const rgba = new Uint32Array(run.image.data.buffer);
-      const abgr = Array.from(frame.palette, (rgb) => 0xFF000000 | ((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF));
-      const indices = frame.indices;
-      for (let i = 0; i < indices.length; ++i) rgba[i] = abgr[indices[i] & 15];
-      context.putImageData(run.image, 0, 0);
+      const bytes = new Uint8ClampedArray(run.module.HEAPU8.buffer, frame.pointer, frame.width * frame.height * 4);
+      run.canvas.getContext('2d').putImageData(new ImageData(bytes, frame.width, frame.height), 0, 0);
       run.framesDrawn = (run.framesDrawn ?? 0) + 1;
     }
     if (!run.ended || frame?.dirty) requestAnimationFrame(draw);

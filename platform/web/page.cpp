@@ -27,8 +27,8 @@ EM_JS(int, pi_page_take_window_event, (char* key, int capacity, int* modifiers),
   HEAP32[modifiers >> 2] = (event.ctrl ? 1 : 0) | (event.alt ? 2 : 0) | (event.shift ? 4 : 0);
   return 1;
 });
-EM_JS(void, pi_page_present, (const std::uint8_t* indices, int width, int height, const std::uint32_t* palette), {
-  Module.piHost.present(indices, width, height, palette);
+EM_JS(void, pi_page_present, (const std::uint8_t* rgba, int width, int height), {
+  Module.piHost.present(rgba, width, height);
 });
 EM_ASYNC_JS(void, pi_page_yield, (), {
   await Module.piHost.yieldNow();
@@ -79,9 +79,7 @@ bool take_window_event(KeyEvent& event) {
   return true;
 }
 
-void present(const std::uint8_t* indices, int width, int height, const std::uint32_t* palette) {
-  pi_page_present(indices, width, height, palette);
-}
+void present(const std::uint8_t* rgba, int width, int height) { pi_page_present(rgba, width, height); }
 void yield() { pi_page_yield(); }
 bool tone_on(double hz) { return pi_page_tone_on(hz) != 0; }
 void tone_off() { pi_page_tone_off(); }

@@ -26,9 +26,10 @@ struct KeyEvent {
   bool ctrl, alt, shift;
 };
 bool take_window_event(KeyEvent& event);
-// Hands the page the frame of palette indices to draw at its next display
-// refresh, with the 0xRRGGBB colour of each index.
-void present(const std::uint8_t* indices, int width, int height, const std::uint32_t* palette);
+// Hands the page a picture of `width` x `height` pixels, four bytes each in
+// the order red, green, blue, alpha, to draw at its next display refresh.
+// The picture stays as it is until the next one.
+void present(const std::uint8_t* rgba, int width, int height);
 // Gives the page a moment, as short as the browser allows, to draw and to
 // take keys.
 void yield();

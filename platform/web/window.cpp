@@ -2,6 +2,7 @@
 // events come as the browser names them (KeyboardEvent.key) and are turned
 // into the window's plain records here.
 #include <cstring>
+#include <vector>
 
 #include "platform/host.hpp"
 #include "platform/web/page.hpp"
@@ -82,10 +83,19 @@ class WebWindow final : public Window {
     return static_cast<std::int64_t>(web_page::frame_interval_ms() * 1000000.0);
   }
 
-  // The page copies the frame and draws it at its next display refresh; the
-  // program goes on after a moment in which the page draws and takes keys.
+  // The picture in the canvas's own pixels, which the page draws at its next
+  // display refresh; the program goes on after a moment in which the page
+  // draws and takes keys.
   void show(const std::uint8_t* indices, const std::uint32_t* palette) override {
-    web_page::present(indices, width_, height_, palette);
+    std::uint32_t pixel_of[16];
+    for (int i = 0; i < 16; ++i) {
+      const std::uint32_t rgb = palette[i];
+      // Red, green, blue, alpha in memory: a little-endian 0xAABBGGRR.
+      pixel_of[i] = 0xFF000000u | (rgb & 0xFF) << 16 | (rgb & 0xFF00) | (rgb >> 16 & 0xFF);
+    }
+    picture_.resize(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_));
+    for (std::size_t i = 0; i < picture_.size(); ++i) picture_[i] = pixel_of[indices[i] & 15];
+    web_page::present(reinterpret_cast<const std::uint8_t*>(picture_.data()), width_, height_);
     web_page::yield();
   }
 
@@ -120,6 +130,7 @@ class WebWindow final : public Window {
 
  private:
   int width_ = 0, height_ = 0;
+  std::vector<std::uint32_t> picture_;
   char text_[24] = {};
   bool text_waiting_ = false;
 };
