@@ -15,7 +15,7 @@
 #include "foundation/keys.hpp"
 #include "foundation/output_file.hpp"
 #include "foundation/runtime_error.hpp"
-#include "platform/posix/terminal.hpp"
+#include "platform/host.hpp"
 
 namespace {
 
@@ -107,7 +107,7 @@ int main(int argc, char** argv) {
   }
   const Settings settings = read_options(argc, argv);
   // The break key is watched before the printer is opened.
-  start_program(posix_terminal());
+  start_program(host_terminal());
   OutputFile printer;
   const int printer_error = settings.printer_copy ? open_output_file(printer, settings.printer_path.c_str()) : 0;
 

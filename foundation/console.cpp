@@ -275,6 +275,7 @@ void open_console(Terminal& terminal, Speaker* speaker) {
   console.input_is_terminal = setup.input_is_terminal;
   console.style.utf8 = setup.utf8;
   console.style.color = setup.color;
+  console.style.pc_colors = setup.pc_colors;
   console.decoder.utf8 = setup.utf8;
   console.decoder.line_feed_is_enter = !setup.input_is_terminal;
   if (console.output_is_terminal) read_terminal_size();

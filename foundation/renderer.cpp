@@ -54,7 +54,8 @@ constexpr int ansi_color[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 // The terminal's own default colours stand for light grey on black, the
 // attribute found at start; white is its default colour in bold, which
-// stays readable on light and dark themes alike.
+// stays readable on light and dark themes alike.  A terminal with the PC's
+// colours gets light grey and white as colours.
 void set_attribute(TerminalView& view, int attribute, const RenderStyle& style, std::string& out) {
   if (view.attribute == attribute) return;
   const int foreground = attribute & 0x0F;
@@ -63,7 +64,7 @@ void set_attribute(TerminalView& view, int attribute, const RenderStyle& style, 
   if (foreground >= 8) out += ";1";
   if (style.color) {
     if (attribute & 0x80) out += ";5";
-    if ((foreground & 7) != 7) {
+    if ((foreground & 7) != 7 || style.pc_colors) {
       out += ";3";
       out += static_cast<char>('0' + ansi_color[foreground & 7]);
     }

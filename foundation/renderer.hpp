@@ -12,6 +12,10 @@
 struct RenderStyle {
   bool utf8 = true;    // the terminal takes UTF-8; else plain stand-ins
   bool color = true;  // false under NO_COLOR: no colours, only bold
+  // The terminal's 16 colours are the PC's own (the browser page's
+  // terminal): light grey and white are given as colours 7 and bold 7, not
+  // as the terminal's default colour, whose bold would not be white there.
+  bool pc_colors = false;
 };
 
 struct TerminalView {

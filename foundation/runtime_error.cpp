@@ -3,7 +3,17 @@
 #include <cstdio>
 #include <cstdlib>
 
+#if defined(__wasm__)
+// A WebAssembly module's code addresses are already offsets in its code.
+namespace {
+constexpr std::uintptr_t image_start() { return 0; }
+}  // namespace
+#else
 extern "C" char __executable_start;  // the first byte of the program's image
+namespace {
+std::uintptr_t image_start() { return reinterpret_cast<std::uintptr_t>(&__executable_start); }
+}  // namespace
+#endif
 
 namespace {
 
@@ -14,12 +24,19 @@ EndAction emergency_actions[max_end_actions];
 int emergency_action_count = 0;
 const char* program_name = nullptr;
 ReportOutput report_output = nullptr;
+ProgramExit program_exit = nullptr;
+
+[[noreturn]] void leave_program(int exit_code) {
+  std::fflush(stdout);
+  std::fflush(stderr);
+  if (program_exit != nullptr) program_exit(exit_code);
+  std::exit(exit_code);
+}
 
 }  // namespace
 
 std::uint32_t image_offset(const void* address) {
-  auto offset = reinterpret_cast<std::uintptr_t>(address) -
-                reinterpret_cast<std::uintptr_t>(&__executable_start);
+  auto offset = reinterpret_cast<std::uintptr_t>(address) - image_start();
   return static_cast<std::uint32_t>(offset);
 }
 
@@ -52,7 +69,7 @@ void run_emergency_actions() {
 
 void end_program(int exit_code) {
   run_end_actions();
-  std::exit(exit_code);
+  leave_program(exit_code);
 }
 
 std::string runtime_error_reason(int code) {
@@ -97,8 +114,10 @@ void raise_runtime_error_at(int code, const void* address, std::string_view reas
   line += reason.empty() ? runtime_error_reason(code) : std::string(reason);
   line += '\n';
   std::fputs(line.c_str(), stderr);
-  std::exit(code);
+  leave_program(code);
 }
+
+void set_program_exit(ProgramExit leave) { program_exit = leave; }
 
 void raise_runtime_error(int code) { raise_runtime_error_at(code, __builtin_return_address(0)); }
 

@@ -55,3 +55,10 @@ void run_emergency_actions();
 
 // Ends the program after the end actions.
 [[noreturn]] void end_program(int exit_code);
+
+// How a program leaves at its end, after the end actions and with standard
+// output and error flushed: by default the C library's exit.  A back end
+// that runs the program inside a host (a browser page) sets its own, which
+// hands the exit code to the host and does not return.
+using ProgramExit = void (*)(int exit_code);
+void set_program_exit(ProgramExit leave);

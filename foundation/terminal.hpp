@@ -13,6 +13,7 @@ struct TerminalSetup {
   bool input_is_terminal = false;   // else the input is a script of key presses
   bool utf8 = true;                 // the terminal's characters are UTF-8 (else Latin-1)
   bool color = true;               // colours wanted (not under NO_COLOR)
+  bool pc_colors = false;           // the terminal's 16 colours are the PC's (see RenderStyle)
 };
 
 // What happened since it was last asked.
@@ -20,6 +21,16 @@ struct TerminalEvents {
   bool break_key = false;  // Ctrl-C
   bool resized = false;
   bool resumed = false;  // after a suspend (Ctrl-Z): the screen is to be redrawn
+};
+
+// How a program uses its terminal.
+enum class TerminalUse {
+  screen,  // the text programs: their screen and their keys
+  // A program with a window of its own: keys from the terminal while it is
+  // the terminal's foreground job, and its few lines as plain text.  In the
+  // background (started with &, or sent there) it leaves the terminal alone
+  // and is never stopped for it.
+  keys_beside_a_window,
 };
 
 // The result of read_input when the input has ended.

@@ -17,8 +17,7 @@
 #include "montecarlo/model.hpp"
 #include "montecarlo/publisher.hpp"
 #include "montecarlo/run_loop.hpp"
-#include "platform/posix/terminal.hpp"
-#include "platform/sdl/window.hpp"
+#include "platform/host.hpp"
 
 namespace {
 
@@ -82,10 +81,10 @@ void end_publisher() {
 
 int main(int argc, char** argv) {
   const std::int64_t rate = read_rate(argc, argv);
-  start_program(posix_terminal(TerminalUse::keys_beside_a_window));
+  start_program(host_terminal(TerminalUse::keys_beside_a_window));
   seed_from_clock(model);
   // The log of an earlier run stays as it is when no window can open.
-  start_graphics(sdl_window());
+  start_graphics(host_window());
   if (const int error = open_log(run_log, log_name); error != 0) {
     raise_runtime_error(error, std::string("nie mozna utworzyc ") + log_name + ": " + runtime_error_reason(error));
   }

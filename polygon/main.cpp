@@ -14,8 +14,7 @@
 #include "foundation/keys.hpp"
 #include "foundation/number_text.hpp"
 #include "foundation/real48.hpp"
-#include "platform/posix/terminal.hpp"
-#include "platform/sdl/tone.hpp"
+#include "platform/host.hpp"
 
 namespace {
 
@@ -122,7 +121,7 @@ void write_row(const Polygon& polygon) {
 
 int main(int argc, char** argv) {
   read_command_line(about, argc, argv);
-  start_program(posix_terminal(), &sdl_speaker());
+  start_program(host_terminal(), &host_speaker());
   clear_screen();
   set_text_color(15);
   for (const char* line : header_lines) write_line(line);

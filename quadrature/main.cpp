@@ -5,7 +5,7 @@
 #include "foundation/command_line.hpp"
 #include "foundation/console.hpp"
 #include "foundation/runtime_error.hpp"
-#include "platform/posix/terminal.hpp"
+#include "platform/host.hpp"
 #include "quadrature/dialog.hpp"
 #include "quadrature/quadrature.hpp"
 
@@ -63,7 +63,7 @@ bool ask(const char* question) {
 
 int main(int argc, char** argv) {
   read_command_line(about, argc, argv);
-  start_program(posix_terminal());
+  start_program(host_terminal());
   clear_screen();
   set_text_color(15);
   Quadrature quadrature{};

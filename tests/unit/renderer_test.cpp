@@ -242,6 +242,7 @@ TEST(Renderer, ColorsAndCharacters) {
     std::uint8_t attribute;
     bool color;
     const char* sgr;
+    bool pc_colors = false;
   };
   const Case cases[] = {
       {0x07, true, "\x1b[0m"},          // the terminal's own colours
@@ -249,6 +250,11 @@ TEST(Renderer, ColorsAndCharacters) {
       {0x1E, true, "\x1b[0;1;33;44m"},  // yellow on blue
       {0x84, true, "\x1b[0;5;31m"},     // blinking red
       {0x1E, false, "\x1b[0;1m"},       // NO_COLOR: only the brightness
+      // A terminal with the PC's colours: light grey and white as colours.
+      {0x07, true, "\x1b[0;37m", true},
+      {0x0F, true, "\x1b[0;1;37m", true},
+      {0x1E, true, "\x1b[0;1;33;44m", true},
+      {0x0F, false, "\x1b[0;1m", true},
   };
   for (const Case& c : cases) {
     ScreenModel s;
@@ -256,11 +262,12 @@ TEST(Renderer, ColorsAndCharacters) {
     std::string out;
     s.attribute = c.attribute == 0x70 ? 0x07 : 0x70;
     write(s, "B");
-    render(s, view, RenderStyle{true, c.color}, out);
+    const RenderStyle style{true, c.color, c.pc_colors};
+    render(s, view, style, out);
     out.clear();
     s.attribute = c.attribute;
     write(s, "A");
-    render(s, view, RenderStyle{true, c.color}, out);
+    render(s, view, style, out);
     EXPECT_NE(out.find(std::string(c.sgr) + "A"), std::string::npos) << ::testing::PrintToString(out);
   }
   ScreenModel s;
