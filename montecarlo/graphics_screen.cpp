@@ -220,20 +220,68 @@ void gather_input() {
   }
 }
 
+// ---- without a display thread -------------------------------------------
+//
+// A build without threads (the browser's) shows the frames and takes the
+// window's events on the program's thread, when the program looks for keys.
+
+struct OwnThreadWindow {
+  bool open = false;
+  std::int64_t next_frame_ns = 0;
+  std::int64_t next_event_check_ns = 0;
+  Snapshot* held = nullptr;  // the publisher's frame being shown
+};
+
+OwnThreadWindow own_thread;
+
+void give_back_held() {
+  if (own_thread.held != nullptr && display.publisher != nullptr) give_back_frame(*display.publisher, own_thread.held);
+  own_thread.held = nullptr;
+}
+
+// The latest frame the publisher completed, at the display's pace, and the
+// window's events, at most once a millisecond.
+void serve_window() {
+  const std::int64_t now = monotonic_ns();
+  if (display.publisher != nullptr && now >= own_thread.next_frame_ns) {
+    if (Snapshot* s = take_frame(*display.publisher)) {
+      display.window->show(&s->frame.pixels[0][0], display.palette);
+      give_back_held();
+      own_thread.held = s;
+      own_thread.next_frame_ns = now + display.refresh_interval_ns;
+    }
+    want_frame(*display.publisher);
+  }
+  if (now < own_thread.next_event_check_ns) return;
+  own_thread.next_event_check_ns = now + input_check_interval_ns;
+  WindowEvent event;
+  while (display.window->next_event(event, 0)) pass_on(event);
+}
+
 }  // namespace
 
 void start_graphics(Window& window) {
   display.window = &window;
   for (int i = 0; i < 16; ++i) display.palette[i] = palette_rgb(static_cast<std::uint8_t>(i));
-  display.thread = start_quiet_thread(display_thread);
-  if (wait_for_answer(display.started) != 1) end_without_graphics();
+  if (threads_available) {
+    display.thread = start_quiet_thread(display_thread);
+    if (wait_for_answer(display.started) != 1) end_without_graphics();
+  } else {
+    if (!window.start()) end_without_graphics();
+  }
   add_end_action(close_graphics);
 }
 
 void open_graphics() {
   frame_clear(frame, black);
-  ask(Display::Request::open);
-  if (wait_for_answer(display.opened) != 1) end_without_graphics();
+  if (threads_available) {
+    ask(Display::Request::open);
+    if (wait_for_answer(display.opened) != 1) end_without_graphics();
+  } else {
+    if (!display.window->open(window_title, frame_width, frame_height)) end_without_graphics();
+    display.refresh_interval_ns = display.window->refresh_interval_ns();
+    own_thread.open = true;
+  }
   show_frame(frame);
 }
 
@@ -249,16 +297,27 @@ void set_draw_color(std::uint8_t color) { frame.draw_color = color; }
 
 void show_frames_of(Publisher* publisher) {
   std::lock_guard lock(display.mutex);
+  if (!threads_available) give_back_held();
   display.publisher = publisher;
 }
 
 void show_frame(const Frame& shown) {
   std::lock_guard lock(display.mutex);
   std::memcpy(display.own_frame->pixels, shown.pixels, sizeof shown.pixels);
-  display.own_frame_new = true;
+  if (threads_available) {
+    display.own_frame_new = true;
+  } else if (own_thread.open) {
+    give_back_held();
+    display.window->show(&display.own_frame->pixels[0][0], display.palette);
+  }
 }
 
 void close_graphics() {
+  if (!threads_available && own_thread.open) {
+    give_back_held();
+    display.window->close();
+    own_thread.open = false;
+  }
   if (!display.thread.joinable()) return;
   ask(Display::Request::close);
   display.thread.join();
@@ -269,6 +328,7 @@ bool window_closed() { return display.closed.load(std::memory_order_relaxed); }
 // The window's events are there to take at once; the console is looked at
 // at most once a millisecond, which costs a system call.
 bool ScreenKeys::key_pressed() {
+  if (!threads_available && own_thread.open) serve_window();
   if (queue_has_code(screen.keys.keys)) return true;
   if (display.events_waiting.load(std::memory_order_acquire)) {
     gather_input();
@@ -290,7 +350,10 @@ std::uint8_t ScreenKeys::read_key() {
 }
 
 void ScreenKeys::wait_for_input() {
-  {
+  if (!threads_available && own_thread.open) {
+    WindowEvent event;
+    if (display.window->next_event(event, idle_wait_ms)) pass_on(event);
+  } else {
     std::unique_lock lock(display.mutex);
     display.changed.wait_for(lock, std::chrono::milliseconds(idle_wait_ms),
                              [] { return display.events_waiting.load(std::memory_order_relaxed); });

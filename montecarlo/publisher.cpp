@@ -30,11 +30,6 @@ void open_chunk(Publisher& p) {
   p.chunk_started_ns = monotonic_ns();
 }
 
-void hand_on_chunk(Publisher& p) {
-  p.published.store(++p.filling, std::memory_order_release);
-  p.published.notify_all();
-}
-
 // A copy of the frame for the window, when one is wanted and a buffer is free.
 bool take_snapshot(Publisher& p, const MonteCarlo& m, Frame& frame, std::uint64_t edge_points) {
   if (!p.frame_wanted.load(std::memory_order_relaxed)) return false;
@@ -51,6 +46,18 @@ bool take_snapshot(Publisher& p, const MonteCarlo& m, Frame& frame, std::uint64_
   return false;
 }
 
+// The log lines and texts of chunk `number`.
+void format_chunk(Publisher& p, std::uint64_t number) {
+  Chunk& c = p.chunks[number % Publisher::chunk_count];
+  for (int i = 0; i < c.count; ++i) {
+    const RefreshValues values = refresh_values(c.notes[i].inside, c.notes[i].total);
+    format_log_line(c.lines + i * log_line_length, values.estimate, values.error);
+    c.covers[i] = edge_cover(values.texts);
+    if (i + 1 == c.count) c.texts = values.texts;
+  }
+  c.formatted.store(number + 1, std::memory_order_release);
+}
+
 void format_chunks(Publisher& p) {
   for (;;) {
     const std::uint64_t number = p.claimed.fetch_add(1, std::memory_order_relaxed);
@@ -60,14 +67,7 @@ void format_chunks(Publisher& p) {
       if (published > number) break;
       p.published.wait(published, std::memory_order_acquire);
     }
-    Chunk& c = p.chunks[number % Publisher::chunk_count];
-    for (int i = 0; i < c.count; ++i) {
-      const RefreshValues values = refresh_values(c.notes[i].inside, c.notes[i].total);
-      format_log_line(c.lines + i * log_line_length, values.estimate, values.error);
-      c.covers[i] = edge_cover(values.texts);
-      if (i + 1 == c.count) c.texts = values.texts;
-    }
-    c.formatted.store(number + 1, std::memory_order_release);
+    format_chunk(p, number);
     p.formatted_events.fetch_add(1, std::memory_order_release);
     p.formatted_events.notify_all();
   }
@@ -76,6 +76,29 @@ void format_chunks(Publisher& p) {
 // The edge as the window shows it: points since the latest refresh over it.
 EdgePixels edge_with_points(const EdgePixels& edge, std::uint64_t points) {
   return {edge.white & ~points, edge.grey | points};
+}
+
+// Chunk `number`, formatted, into the log, the texts and the edge; its frame
+// completed.
+void write_chunk(Publisher& p, std::uint64_t number) {
+  Chunk& c = p.chunks[number % Publisher::chunk_count];
+  if (c.count > 0 && p.write_error.load(std::memory_order_relaxed) == 0) {
+    const int error = write_log(*p.log, std::string_view(c.lines, static_cast<std::size_t>(c.count) * log_line_length));
+    if (error != 0) p.write_error.store(error, std::memory_order_relaxed);
+  }
+  for (int i = 0; i < c.count; ++i) {
+    refresh_edge(p.edge_state, c.notes[i].edge_points, p.cover, c.covers[i]);
+    p.cover = c.covers[i];
+  }
+  if (c.count > 0) p.texts = c.texts;
+  if (Snapshot* s = c.snapshot) {
+    draw_values_and_edge(s->frame, p.edge, p.texts, edge_with_points(p.edge_state, s->edge_points));
+    s->state.store(snapshot_composed, std::memory_order_release);
+    if (Snapshot* older = p.composed.exchange(s, std::memory_order_acq_rel)) {
+      older->state.store(snapshot_free, std::memory_order_release);
+    }
+  }
+  p.written.store(number + 1, std::memory_order_release);
 }
 
 void write_chunks(Publisher& p) {
@@ -87,24 +110,19 @@ void write_chunks(Publisher& p) {
       if (p.stopping.load(std::memory_order_acquire)) return;
       p.formatted_events.wait(events, std::memory_order_acquire);
     }
-    if (c.count > 0 && p.write_error.load(std::memory_order_relaxed) == 0) {
-      const int error = write_log(*p.log, std::string_view(c.lines, static_cast<std::size_t>(c.count) * log_line_length));
-      if (error != 0) p.write_error.store(error, std::memory_order_relaxed);
-    }
-    for (int i = 0; i < c.count; ++i) {
-      refresh_edge(p.edge_state, c.notes[i].edge_points, p.cover, c.covers[i]);
-      p.cover = c.covers[i];
-    }
-    if (c.count > 0) p.texts = c.texts;
-    if (Snapshot* s = c.snapshot) {
-      draw_values_and_edge(s->frame, p.edge, p.texts, edge_with_points(p.edge_state, s->edge_points));
-      s->state.store(snapshot_composed, std::memory_order_release);
-      if (Snapshot* older = p.composed.exchange(s, std::memory_order_acq_rel)) {
-        older->state.store(snapshot_free, std::memory_order_release);
-      }
-    }
-    p.written.store(number + 1, std::memory_order_release);
+    write_chunk(p, number);
     p.written.notify_all();
+  }
+}
+
+// Without helper threads the chunk is formatted and written at once.
+void hand_on_chunk(Publisher& p) {
+  p.published.store(++p.filling, std::memory_order_release);
+  if constexpr (threads_available) {
+    p.published.notify_all();
+  } else {
+    format_chunk(p, p.filling - 1);
+    write_chunk(p, p.filling - 1);
   }
 }
 
@@ -118,6 +136,7 @@ void start_publisher(Publisher& p, const Frame& frame, int edge, const ValueText
   p.cover = edge_cover(texts);
   p.edge_state = edge_pixels(frame, edge);
   open_chunk(p);
+  if constexpr (!threads_available) return;
   p.threads.push_back(start_quiet_thread([&p] { write_chunks(p); }));
   for (int i = 0; i < formatting_threads; ++i) p.threads.push_back(start_quiet_thread([&p] { format_chunks(p); }));
 }
@@ -144,7 +163,7 @@ void offer_frame(Publisher& p, const MonteCarlo& m, Frame& frame) {
 }
 
 void drain_publisher(Publisher& p) {
-  if (p.threads.empty() || p.stopping.load(std::memory_order_relaxed)) return;
+  if ((threads_available && p.threads.empty()) || p.stopping.load(std::memory_order_relaxed)) return;
   hand_on_chunk(p);
   for (;;) {
     const std::uint64_t written = p.written.load(std::memory_order_acquire);

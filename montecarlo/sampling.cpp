@@ -3,6 +3,7 @@
 #include "montecarlo/sampling_avx2.hpp"
 #include "montecarlo/sampling_neon.hpp"
 #include "montecarlo/sampling_sse2.hpp"
+#include "montecarlo/sampling_wasm.hpp"
 
 namespace {
 
@@ -55,6 +56,7 @@ bool sampling_path_available(SamplingPath path) {
     case SamplingPath::avx2: return avx2_available();
     case SamplingPath::sse2: return sse2_available();
     case SamplingPath::neon: return neon_available();
+    case SamplingPath::wasm_simd: return wasm_simd_available();
   }
   return false;
 }
@@ -63,7 +65,8 @@ SamplingPath fastest_sampling_path() {
   static const SamplingPath fastest = sampling_path_available(SamplingPath::avx2)   ? SamplingPath::avx2
                                       : sampling_path_available(SamplingPath::sse2) ? SamplingPath::sse2
                                       : sampling_path_available(SamplingPath::neon) ? SamplingPath::neon
-                                                                                    : SamplingPath::portable;
+                                      : sampling_path_available(SamplingPath::wasm_simd) ? SamplingPath::wasm_simd
+                                                                                         : SamplingPath::portable;
   return fastest;
 }
 
@@ -72,6 +75,7 @@ const char* sampling_path_name(SamplingPath path) {
     case SamplingPath::avx2: return "avx2";
     case SamplingPath::sse2: return "sse2";
     case SamplingPath::neon: return "neon";
+    case SamplingPath::wasm_simd: return "wasm_simd";
     default: return "portable";
   }
 }
@@ -87,6 +91,8 @@ std::int64_t sample_points(SamplingPath path, const SamplingConstants& constants
     inside = sample_points_sse2(constants, state, grouped, frame);
   } else if (path == SamplingPath::neon && neon_available()) {
     inside = sample_points_neon(constants, state, grouped, frame);
+  } else if (path == SamplingPath::wasm_simd && wasm_simd_available()) {
+    inside = sample_points_wasm_simd(constants, state, grouped, frame);
   } else {
     return sample_points_portable(constants, state, count, frame);
   }

@@ -21,7 +21,7 @@ struct SamplingConstants {
   std::int32_t radius_sq;
 };
 
-enum class SamplingPath : std::uint8_t { portable, avx2, sse2, neon };
+enum class SamplingPath : std::uint8_t { portable, avx2, sse2, neon, wasm_simd };
 
 bool sampling_path_available(SamplingPath path);
 // The fastest form this processor runs.

@@ -72,6 +72,8 @@ WindowKeyEvent key_event(const web_page::KeyEvent& in) {
 
 class WebWindow final : public Window {
  public:
+  bool start() override { return true; }
+
   bool open(const char*, int width, int height) override {
     width_ = width;
     height_ = height;

@@ -6,11 +6,15 @@
 // compared byte for byte.
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <memory>
 
 #include "foundation/number_text.hpp"
 #include "montecarlo/display.hpp"
 #include "montecarlo/log.hpp"
 #include "montecarlo/model.hpp"
+#include "montecarlo/publisher.hpp"
+#include "montecarlo/sampling.hpp"
 
 namespace {
 
@@ -49,10 +53,20 @@ void run_model(const Run& run, Log& log) {
   ValueTexts texts;
   draw_labels_and_pi(frame, m.edge, texts);
   start_sampling(m);
+  // As the program samples and publishes its refreshes.
+  auto publisher = std::make_unique<Publisher>();
+  start_publisher(*publisher, frame, m.edge, texts, log, 1);
   for (int r = 0; r < run.refreshes; ++r) {
-    sample_many(m, refresh_period, [](int px, int py) { frame.pixels[py][px] = light_grey; });
-    publish_refresh(frame, m, texts, log);
+    sample_into_frame(m, refresh_period, frame);
+    publish_refresh_note(*publisher, m, frame);
   }
+  const int error = finish_publisher(*publisher, frame);
+  stop_publisher(*publisher);
+  if (error != 0) {
+    std::fprintf(stderr, "montecarlo_refreshes: the log cannot be written (error %d)\n", error);
+    std::exit(1);
+  }
+  texts = publisher->texts;
   std::printf("%08X %d: [%.*s] [%.*s] [%.*s] [%.*s] %016llX\n", static_cast<unsigned>(run.state), run.max_y,
               texts.inside_text.length, texts.inside_text.chars, texts.total_text.length, texts.total_text.chars,
               texts.estimate_text.length, texts.estimate_text.chars, texts.error_text.length, texts.error_text.chars,

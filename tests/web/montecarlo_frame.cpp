@@ -8,11 +8,14 @@
 // pixel, row after row, as the window shows it; LOG the log's lines.
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
 #include "montecarlo/display.hpp"
 #include "montecarlo/frame.hpp"
 #include "montecarlo/log.hpp"
 #include "montecarlo/model.hpp"
+#include "montecarlo/publisher.hpp"
+#include "montecarlo/sampling.hpp"
 
 namespace {
 
@@ -34,7 +37,8 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  // As the program draws them, on a screen of 640 x 480.
+  // As the program draws them, on a screen of 640 x 480, and publishes its
+  // refreshes.
   const std::int16_t max_y = frame_height - 1;
   frame_clear(frame, black);
   frame.draw_color = white;
@@ -44,11 +48,16 @@ int main(int argc, char** argv) {
   ValueTexts texts;
   draw_labels_and_pi(frame, m.edge, texts);
   start_sampling(m);
+  auto publisher = std::make_unique<Publisher>();
+  start_publisher(*publisher, frame, m.edge, texts, log, 1);
   for (long r = 0; r < refreshes; ++r) {
-    sample_many(m, refresh_period, [](int px, int py) { frame.pixels[py][px] = light_grey; });
-    publish_refresh(frame, m, texts, log);
+    sample_into_frame(m, refresh_period, frame);
+    publish_refresh_note(*publisher, m, frame);
   }
+  const int error = finish_publisher(*publisher, frame);
+  stop_publisher(*publisher);
   close_log(log);
+  if (error != 0) return 1;
 
   std::FILE* picture = std::fopen(argv[3], "wb");
   if (picture == nullptr) {
