@@ -142,7 +142,7 @@ class MonteCarloOnADesktop(WindowedRun):
         self.x.key(window, SPACE)
         self.wait_until_sampling_stops(window)
         self.x.key(window, ESC)
-        self.assertEqual(self.exit_code(), 0)
+        self.assert_exit_code(0)
         self.assertEqual(self.log_lines(), [])
 
     def test_a_wrong_option_is_a_usage_error(self):
@@ -242,7 +242,7 @@ class MonteCarloToTheEndOfThePeriod(WindowedRun):
         self.assertGreaterEqual(estimate, 16 * 421639364 / 2147485000)
         self.assertLessEqual(estimate, 16 * (421639364 + 1352) / 2147485000)
         self.x.key(window, letter("q"))
-        self.assertEqual(self.exit_code(), 0)
+        self.assert_exit_code(0)
 
 
 NO_GRAPHICS = b"Grafika nie zostala zainicjowana: brak ekranu graficznego."

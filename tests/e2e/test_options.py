@@ -5,7 +5,7 @@ import subprocess
 import tempfile
 import unittest
 
-from terminal import base_env, program
+from terminal import base_env, command
 
 PROGRAMS = ("pi_polygon", "pi_quadrature", "pi_bounds", "pi_montecarlo")
 VERSION = re.compile(r"^(pi_\w+) \(pi suite\) \d+\.\d+\.\d+\n$")
@@ -20,7 +20,7 @@ class CommandLineOptions(unittest.TestCase):
             self.addCleanup(folder.cleanup)
             cwd = folder.name
         environment = base_env(**(env or {}))
-        return subprocess.run([program(name)] + list(arguments), input=b"\x1b", capture_output=True,
+        return subprocess.run(command(name, *arguments), input=b"\x1b", capture_output=True,
                               env=environment, cwd=cwd, timeout=30)
 
     def test_help_writes_the_usage_the_keys_and_the_exit_codes(self):
@@ -46,6 +46,7 @@ class CommandLineOptions(unittest.TestCase):
                 self.assertEqual(match.group(1), name)
 
     def test_usage_errors_are_one_line_on_standard_error_and_exit_code_2(self):
+        OWN_OPTIONS = {"pi_bounds": "[--variant A|B|C] [--printer PLIK] ", "pi_montecarlo": "[--rate N] "}
         cases = [(["--colour"], "nieznana opcja --colour"), (["-h"], "nieznana opcja -h"),
                  (["extra"], "zbedny argument extra"), (["--help=1"], "opcja --help nie ma wartosci"),
                  (["--version", "extra"], "zbedny argument extra")]
@@ -55,8 +56,7 @@ class CommandLineOptions(unittest.TestCase):
                     result = self.run_program(name, *arguments)
                     self.assertEqual((result.returncode, result.stdout), (2, b""))
                     self.assertEqual(result.stderr.decode(), f"{name}: {message}; uzycie: {name} "
-                                     + ("[--variant A|B|C] [--printer PLIK] " if name == "pi_bounds" else "")
-                                     + "[--help] [--version]\n")
+                                     + OWN_OPTIONS.get(name, "") + "[--help] [--version]\n")
 
     def test_an_ambiguous_beginning_of_an_option(self):
         result = self.run_program("pi_bounds", "--v")

@@ -6,7 +6,7 @@ import tempfile
 import unittest
 
 from common import RUNTIME_ERROR_LINE
-from terminal import base_env, program
+from terminal import base_env, command
 
 COUNT_RULE = "liczba czesci musi byc liczba calkowita od -32768 do 32767"
 
@@ -18,8 +18,9 @@ class RuntimeErrorReasons(unittest.TestCase):
         self.dir = folder.name
 
     def run_program(self, name, arguments=(), stdin=b""):
-        return subprocess.run([program(name)] + list(arguments), input=stdin, capture_output=True, cwd=self.dir,
-                              env=base_env(DISPLAY=":999"), timeout=60)
+        # pi_montecarlo's window on SDL's driver without a screen: the log is created after the window starts.
+        return subprocess.run(command(name, *arguments), input=stdin, capture_output=True, cwd=self.dir,
+                              env=base_env(SDL_VIDEODRIVER="dummy"), timeout=60)
 
     def check(self, result, code, reason):
         self.assertEqual(result.returncode, code)

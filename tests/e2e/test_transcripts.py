@@ -6,7 +6,7 @@ import unittest
 import test_bounds
 import test_polygon
 from common import ESC, RUNTIME_ERROR, SPACE, letter
-from terminal import Terminal, program, run_piped
+from terminal import Terminal, command_line, run_piped
 from test_quadrature import COUNT_Q, DIRECTION_Q, HEADING, SUMMATION_Q, TABLE_1_LEFT
 
 
@@ -67,7 +67,7 @@ class OnATerminal(unittest.TestCase):
 
     def test_a_dumb_terminal_rings_its_bell_and_shows_the_rows_of_the_screen(self):
         # tmux sets TERM in the pane itself: the program's own is given on its command line.
-        t = self.start("TERM=dumb " + program("pi_polygon"))
+        t = self.start("TERM=dumb " + command_line("pi_polygon"))
         t.wait_for_row(5, test_polygon.row(1))
         t.wait_for_bells(1)  # the beep before the first key: no audio device here
         t.send(letter("x"))  # ignored, with another beep
@@ -78,7 +78,7 @@ class OnATerminal(unittest.TestCase):
         self.assertNotIn(b"\x1b", self.raw_output())  # plain text: no escape sequences
 
     def test_lines_end_with_one_cr_lf(self):
-        t = self.start(program("pi_polygon"))
+        t = self.start(command_line("pi_polygon"))
         t.wait_for_row(5, test_polygon.row(1))
         t.send(SPACE)
         t.wait_for_row(6, test_polygon.row(2))
@@ -87,7 +87,7 @@ class OnATerminal(unittest.TestCase):
         raw = self.raw_output()
         self.assertIn(b"\r\n", raw)  # the line end that leaves the cursor below the table
         self.assertNotIn(b"\r\r", raw)
-        t = self.start(program("pi_bounds") + " --printer /nonexistent/p")
+        t = self.start(command_line("pi_bounds", "--printer", "/nonexistent/p"))
         self.assertEqual(t.exit_code(), 3)
         self.assertRegex(t.row(1), RUNTIME_ERROR)
         raw = self.raw_output()

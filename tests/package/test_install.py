@@ -16,7 +16,9 @@ INSTALLED = sorted(
     + [f"share/man/man1/{name}.1.gz" for name in PROGRAMS]
     + ["share/applications/pi_montecarlo.desktop",
        "share/icons/hicolor/48x48/apps/pi_montecarlo.png",
-       "share/icons/hicolor/scalable/apps/pi_montecarlo.svg"])
+       "share/icons/hicolor/scalable/apps/pi_montecarlo.svg",
+       "bin/pi_plot"]
+    + [f"share/pi_suite/plot/{module}.py" for module in ("pi_plot", "outputs", "runs", "figures")])
 
 
 def install(prefix, destdir):

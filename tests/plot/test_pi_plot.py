@@ -111,7 +111,8 @@ class FiguresHoldThePrintedValues(unittest.TestCase):
 
     def test_bounds_points_are_the_printed_differences(self):
         for variant in pi_plot.BOUNDS_VARIANTS:
-            lines = printed_lines([program("pi_bounds"), "--variant", variant], " " * 34 + "\x1b")[5:-1]
+            lines = printed_lines([program("pi_bounds"), "--variant", variant], " " * 34 + "\x1b")[:-1]
+            lines = lines[next(i for i, line in enumerate(lines) if line.startswith("  1 ")):]
             first, second = lines[0::2], lines[1::2]
             self.assertEqual([int(line[0:3]) for line in first], list(range(1, 36)))
             printed = {
