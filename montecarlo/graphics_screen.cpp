@@ -148,11 +148,18 @@ void display_thread() {
   const bool started = window.start();
   answer(display.started, started);
   if (!started) return;
-  if (wait_for_request() != Display::Request::open) return;
-  const bool opened = window.open(window_title, frame_width, frame_height);
-  if (opened) display.refresh_interval_ns = window.refresh_interval_ns();
-  answer(display.opened, opened);
-  if (opened) run_window();
+  if (wait_for_request() == Display::Request::open) {
+    const bool opened = window.open(window_title, frame_width, frame_height);
+    if (opened) display.refresh_interval_ns = window.refresh_interval_ns();
+    answer(display.opened, opened);
+    if (opened) {
+      run_window();
+      return;
+    }
+  }
+  // Started, but no window shown (an error before it opened, or none could
+  // be made): the back end is shut down all the same.
+  window.close();
 }
 
 int wait_for_answer(const int& slot) {

@@ -305,6 +305,11 @@ function endRun(run, code, failure) {
   run.streams.flush();
   run.dataListener.dispose();
   speaker.off();
+  // The end is shown once the terminal has drawn all that the program wrote.
+  run.term.write('', () => showEnd(run, code, failure));
+}
+
+function showEnd(run, code, failure) {
   const status = failure ? `Program nie mogl dzialac dalej: ${failure}`
                          : `Program zakonczyl sie z kodem wyjscia ${code}.`;
   $('end-status').textContent = status;
@@ -326,6 +331,7 @@ function endRun(run, code, failure) {
     downloads.appendChild(item);
   }
   run.exitCode = code;
+  run.endShown = true;
   $('end').hidden = false;
   $('again').focus();
 }
@@ -364,7 +370,8 @@ window.piPage = {
   rows: () => (page.term ? terminalRows(page.term) : []),
   cursor: () => (page.term ? [page.term.buffer.active.cursorX + 1, page.term.buffer.active.cursorY + 1] : null),
   exitCode: () => page.run?.exitCode,
-  ended: () => page.run?.ended ?? false,
+  // The run has ended and the page shows its end.
+  ended: () => page.run?.endShown ?? false,
   frame: () => (page.run?.canvas.getContext('2d').getImageData(0, 0, 640, 480).data ?? null),
   framesDrawn: () => page.run?.framesDrawn ?? 0,
   // Web Audio's state, and the tones sounded so far (their frequencies).

@@ -164,9 +164,9 @@ class SdlWindow final : public Window {
   }
 
   void close() override {
-    SDL_DestroyTexture(texture_);
-    SDL_DestroyRenderer(renderer_);
-    SDL_DestroyWindow(window_);
+    if (texture_ != nullptr) SDL_DestroyTexture(texture_);
+    if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
+    if (window_ != nullptr) SDL_DestroyWindow(window_);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     // SDL keeps its messages per thread until it is shut down entirely.
     if (SDL_WasInit(0) == 0) SDL_Quit();

@@ -1,10 +1,13 @@
 // The terminal of a program in a browser: the page's xterm.js, 80 x 25,
 // UTF-8, with the PC's colours.  Typed bytes come from the page; Ctrl-C is
 // the break key, as on Linux.  There is no suspending and no resizing.
+#include "foundation/runtime_error.hpp"
 #include "platform/host.hpp"
 #include "platform/web/page.hpp"
 
 namespace {
+
+void write_report(std::string_view text) { web_page::write(text.data(), static_cast<int>(text.size())); }
 
 class WebTerminal final : public Terminal {
  public:
@@ -18,6 +21,9 @@ class WebTerminal final : public Terminal {
     setup.utf8 = true;
     setup.color = true;
     setup.pc_colors = true;
+    // The report of a run-time error comes after the terminal is closed, on
+    // the page's terminal as the console's bytes.
+    set_report_output(write_report);
     return setup;
   }
 
