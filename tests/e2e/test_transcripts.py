@@ -7,6 +7,7 @@ import test_bounds
 import test_polygon
 from common import ESC, RUNTIME_ERROR, SPACE, letter
 from terminal import Terminal, command_line, run_piped
+from waiting import wait_until
 from test_quadrature import COUNT_Q, DIRECTION_Q, HEADING, SUMMATION_Q, TABLE_1_LEFT
 
 
@@ -61,9 +62,14 @@ class OnATerminal(unittest.TestCase):
         self.addCleanup(self.term.close)
         return self.term
 
-    def raw_output(self):
-        with open(self.term.output, "rb") as f:
-            return f.read()
+    def raw_output(self, complete):
+        """The bytes the pane has received, once `complete(bytes)` holds: they reach the file through a pipe,
+        a moment after the screen shows them."""
+        def received():
+            with open(self.term.output, "rb") as f:
+                data = f.read()
+            return data if complete(data) else None
+        return wait_until(received, what="the pane's bytes", describe=self.term.describe)
 
     def test_a_dumb_terminal_rings_its_bell_and_shows_the_rows_of_the_screen(self):
         # tmux sets TERM in the pane itself: the program's own is given on its command line.
@@ -75,7 +81,8 @@ class OnATerminal(unittest.TestCase):
         t.send(ESC)
         self.assertEqual(t.exit_code(), 0)
         self.assertEqual(t.screen()[:5], test_polygon.HEADER + ["", test_polygon.row(1)])
-        self.assertNotIn(b"\x1b", self.raw_output())  # plain text: no escape sequences
+        raw = self.raw_output(lambda data: test_polygon.row(1).encode() in data)
+        self.assertNotIn(b"\x1b", raw)  # plain text: no escape sequences
 
     def test_lines_end_with_one_cr_lf(self):
         t = self.start(command_line("pi_polygon"))
@@ -84,14 +91,14 @@ class OnATerminal(unittest.TestCase):
         t.wait_for_row(6, test_polygon.row(2))
         t.send(ESC)
         self.assertEqual(t.exit_code(), 0)
-        raw = self.raw_output()
+        # The console's last bytes reset the scroll region and show the cursor again.
+        raw = self.raw_output(lambda data: b"\x1b[r" in data and data.endswith(b"\x1b[?25h"))
         self.assertIn(b"\r\n", raw)  # the line end that leaves the cursor below the table
         self.assertNotIn(b"\r\r", raw)
         t = self.start(command_line("pi_bounds", "--printer", "/nonexistent/p"))
         self.assertEqual(t.exit_code(), 3)
         self.assertRegex(t.row(1), RUNTIME_ERROR)
-        raw = self.raw_output()
-        self.assertIn(b".\r\npi_bounds: ", raw)
+        raw = self.raw_output(lambda data: b".\r\npi_bounds: " in data and data.endswith(b"\n"))
         self.assertNotIn(b"\r\r", raw)
 
 
