@@ -43,8 +43,8 @@ const char* const details[] = {
     "  0        koniec klawiszem albo zamknieciem okna",
     "  1        grafika nie moze ruszyc (brak ekranu graficznego)",
     "  2        bledna opcja",
-    "  2-5      blad wykonania: nie mozna utworzyc ipi.dat (brak pliku, brak",
-    "           katalogu, za duzo otwartych plikow, brak dostepu)",
+    "  3, 4, 5  blad wykonania: nie mozna utworzyc ipi.dat (brak katalogu,",
+    "           za duzo otwartych plikow, brak dostepu)",
     "  101      blad wykonania: nie mozna pisac do ipi.dat (pelny dysk)",
     "  255      Ctrl-C",
 };
