@@ -152,15 +152,20 @@ class SdlWindow final : public Window {
     SDL_RenderPresent(renderer_);
   }
 
+  // Waits by polling. SDL's own wait wakes itself with an X event sent to the
+  // window over a second connection; the server may take that event only
+  // after the window is gone, and Xlib then ends the program with a fatal
+  // error when SDL shuts down.
   bool next_event(WindowEvent& event, int timeout_ms) override {
-    SDL_Event in;
-    if (timeout_ms <= 0) {
+    const Uint64 deadline = SDL_GetTicks64() + static_cast<Uint64>(std::max(timeout_ms, 0));
+    for (;;) {
+      SDL_Event in;
       while (SDL_PollEvent(&in)) {
         if (translate(in, event)) return true;
       }
-      return false;
+      if (SDL_GetTicks64() >= deadline) return false;
+      SDL_Delay(1);
     }
-    return SDL_WaitEventTimeout(&in, timeout_ms) && translate(in, event);
   }
 
   void close() override {
