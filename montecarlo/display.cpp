@@ -92,9 +92,9 @@ EdgePixels edge_pixels(const Frame& frame, int edge) {
   for (int row = 0; row < 4; ++row) {
     for (int line = 0; line < 8; ++line) {
       for (int column = 0; column < 2; ++column) {
-        const std::uint8_t colour = frame.pixels[value_rows[row] + line][edge + column];
-        if (colour == white) pixels.white |= edge_bit(row, line, column);
-        if (colour == light_grey) pixels.grey |= edge_bit(row, line, column);
+        const std::uint8_t color = frame.pixels[value_rows[row] + line][edge + column];
+        if (color == white) pixels.white |= edge_bit(row, line, column);
+        if (color == light_grey) pixels.grey |= edge_bit(row, line, column);
       }
     }
   }
