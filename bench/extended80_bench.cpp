@@ -3,6 +3,7 @@
 // the formatter's part of a pi_montecarlo refresh.
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -68,6 +69,33 @@ BENCHMARK(BM_Software_Divide);
 BENCHMARK(BM_Software_SquareRoot);
 BENCHMARK(BM_Software_Compare);
 
+// Integers of every size, for the exact widening.
+const std::vector<std::int64_t>& integers() {
+  static const std::vector<std::int64_t> values = [] {
+    std::vector<std::int64_t> v;
+    std::mt19937_64 random(64);
+    for (int i = 0; i < operand_count; ++i) v.push_back(static_cast<std::int64_t>(random()) >> (random() % 64));
+    return v;
+  }();
+  return values;
+}
+
+template <typename Value, typename Widen>
+void run_widening(benchmark::State& state, Widen widen) {
+  for (auto _ : state) {
+    for (const std::int64_t n : integers()) {
+      Value r = widen(n);
+      benchmark::DoNotOptimize(r);
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * operand_count);
+}
+
+void BM_Software_WidenInteger(benchmark::State& s) {
+  run_widening<Extended80>(s, [](std::int64_t n) { return to_extended(n); });
+}
+BENCHMARK(BM_Software_WidenInteger);
+
 #if defined(__x86_64__)
 // The same operands in the x87 format (the default control word of a Linux
 // process is 64-bit precision, round to nearest).
@@ -115,6 +143,10 @@ BENCHMARK(BM_X87_Multiply);
 BENCHMARK(BM_X87_Divide);
 BENCHMARK(BM_X87_SquareRoot);
 BENCHMARK(BM_X87_Compare);
+void BM_X87_WidenInteger(benchmark::State& s) {
+  run_widening<long double>(s, [](std::int64_t n) { return static_cast<long double>(n); });
+}
+BENCHMARK(BM_X87_WidenInteger);
 #endif
 
 // The formatter's work in one pi_montecarlo refresh: four reals into text
