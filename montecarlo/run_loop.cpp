@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "foundation/monotonic_clock.hpp"
+#include "platform/posix/quiet_thread.hpp"
 
 Pace start_pace(std::int64_t rate, std::int64_t total) {
   Pace pace;
@@ -11,6 +12,7 @@ Pace start_pace(std::int64_t rate, std::int64_t total) {
   pace.start_ns = monotonic_ns();
   pace.start_total = total;
   if (pace.rate > 0) pace.step = std::clamp<std::int64_t>(pace.rate / 1000, 1, refresh_period);
+  if (!threads_available) pace.look_period = single_thread_look_period;
   return pace;
 }
 

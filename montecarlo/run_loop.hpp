@@ -24,7 +24,14 @@ struct Pace {
   std::int64_t start_ns = 0;
   std::int64_t start_total = 0;
   std::int64_t step = refresh_period;  // samples between two looks at the keys
+  // Without a cap: 0 to look at the keys after every run, or a multiple of
+  // refresh_period to look only when the total reaches one.
+  std::int64_t look_period = 0;
 };
+// In the browser (no helper threads) a look at the keys asks the page's
+// clock twice, which costs more than a refresh's sampling: without a cap it
+// looks every 16th refresh (40 000 samples, tens of microseconds).
+constexpr std::int64_t single_thread_look_period = 16 * refresh_period;
 Pace start_pace(std::int64_t rate, std::int64_t total);
 // True when `total` samples are due by now; otherwise sleeps a little
 // (at most a millisecond) and returns false.
@@ -54,6 +61,7 @@ SamplingEnd run_sampling(MonteCarlo& m, Frame& frame, Publisher& p, Keys& keys, 
       offer_frame(p, m, frame);
     }
     if (const int error = publisher_error(p); error != 0) raise_runtime_error(error);
+    if (pace.rate == 0 && pace.look_period > 0 && m.total % pace.look_period != 0) continue;
     if (poll_key(keys) != 0) return SamplingEnd::key;
     if (keys.closed()) return SamplingEnd::window_closed;
   }

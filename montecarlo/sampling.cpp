@@ -82,7 +82,8 @@ const char* sampling_path_name(SamplingPath path) {
 
 std::int64_t sample_points(SamplingPath path, const SamplingConstants& constants, std::uint32_t& state,
                            std::int64_t count, Frame& frame) {
-  // The vector forms draw whole groups of eight; the rest is drawn plainly.
+  // The vector forms draw whole groups of eight (the WebAssembly one of
+  // four); the rest is drawn plainly.
   const std::int64_t grouped = count - count % 8;
   std::int64_t inside = 0;
   if (path == SamplingPath::avx2 && avx2_available()) {
@@ -92,7 +93,10 @@ std::int64_t sample_points(SamplingPath path, const SamplingConstants& constants
   } else if (path == SamplingPath::neon && neon_available()) {
     inside = sample_points_neon(constants, state, grouped, frame);
   } else if (path == SamplingPath::wasm_simd && wasm_simd_available()) {
-    inside = sample_points_wasm_simd(constants, state, grouped, frame);
+    // Four samples a step: a refresh's 2500 leave none to the plain loop.
+    const std::int64_t stepped = count - count % 4;
+    inside = sample_points_wasm_simd(constants, state, stepped, frame);
+    return inside + sample_points_portable(constants, state, count - stepped, frame);
   } else {
     return sample_points_portable(constants, state, count, frame);
   }

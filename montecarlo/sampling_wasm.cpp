@@ -8,72 +8,88 @@ bool wasm_simd_available() { return true; }
 
 namespace {
 
-// The high halves of the four 64-bit products state * bound.
-inline v128_t high_halves(v128_t states, v128_t bound) {
-  return wasm_i32x4_shuffle(wasm_u64x2_extmul_low_u32x4(states, bound), wasm_u64x2_extmul_high_u32x4(states, bound),
-                            1, 3, 5, 7);
+// The generator `steps` steps ahead, by squaring: a few multiplications for
+// any number of steps.
+GeneratorJump jump_of(std::int64_t steps) {
+  GeneratorJump result{1, 0}, power{random_multiplier, 1};
+  for (; steps > 0; steps >>= 1) {
+    if ((steps & 1) != 0) result = {result.multiplier * power.multiplier, result.increment * power.multiplier + power.increment};
+    power = {power.multiplier * power.multiplier, power.increment * power.multiplier + power.increment};
+  }
+  return result;
 }
 
-// The cell of each draw, draw / 100, by shifts and a multiplication.
-inline v128_t cells(v128_t draws, v128_t twenty_fifth) {
-  return wasm_u32x4_shr(wasm_i32x4_mul(wasm_u32x4_shr(draws, quarter_shift), twenty_fifth), twenty_fifth_shift);
+// 65536 * draw plus a part below 65536, from 32-bit products only: with the
+// state split as high * 2^16 + low, state * bound / 2^16 is high * bound
+// plus low * bound / 2^16, below 2^32 as the bound is below 2^16.  (The
+// 64-bit products of the vector set become general 64-bit multiplications
+// in the browser, several instructions each.)
+inline v128_t scaled_draws(v128_t states, v128_t bound, v128_t low_half) {
+  return wasm_i32x4_add(wasm_i32x4_mul(wasm_u32x4_shr(states, 16), bound),
+                        wasm_u32x4_shr(wasm_i32x4_mul(wasm_v128_and(states, low_half), bound), 16));
+}
+
+// The cell of each draw, draw / 100, from 65536 * draw + part: (draw div 4)
+// is the scaled draw shifted by 18.
+inline v128_t cells(v128_t scaled, v128_t twenty_fifth) {
+  return wasm_u32x4_shr(wasm_i32x4_mul(wasm_u32x4_shr(scaled, 16 + quarter_shift), twenty_fifth), twenty_fifth_shift);
 }
 
 }  // namespace
 
-// Four samples per vector, eight per group as the other vector forms: the
-// x and the y draws of a sample in the same lane of two vectors, 32 bits
-// wide, so that the circle test and the pixel's index are plain 32-bit
-// products.
+// Four samples per step: eight generator states in order, x and y draws
+// side by side, each lane running eight steps ahead per step.  The offsets
+// from the centre of both draws of a sample share one 32-bit lane as 16-bit
+// halves, and so do their cells: the circle test (dx * dx + dy * dy, at most
+// 2 * 23900^2) and the pixel's index (py * frame_width + px) are one 16-bit
+// multiply-add each.  Few vectors stay live, so that the browser's compiler
+// keeps them all in registers: spilled vectors between the scattered pixel
+// stores slow the loop down by half.
 std::int64_t sample_points_wasm_simd(const SamplingConstants& c, std::uint32_t& state, std::int64_t count,
                                      Frame& frame) {
-  std::int64_t groups = count / 8;
-  if (groups <= 0) return 0;
-  std::uint8_t* const pixels = &frame.pixels[0][0];
-  alignas(16) std::uint32_t lanes[2][8];
-  first_group(state, lanes);
-  v128_t xs[2], ys[2];
-  for (int h = 0; h < 2; ++h) {
-    xs[h] = wasm_v128_load(lanes[0] + 4 * h);
-    ys[h] = wasm_v128_load(lanes[1] + 4 * h);
-  }
-  v128_t last_ys = ys[1];
-  const v128_t jump_multiplier = wasm_i32x4_splat(static_cast<std::int32_t>(group_jump.multiplier));
-  const v128_t jump_increment = wasm_i32x4_splat(static_cast<std::int32_t>(group_jump.increment));
+  std::int64_t steps = count / 4;
+  if (steps <= 0) return 0;
+  // The pixel of cell (0, 0) is (1, 1).
+  std::uint8_t* const pixels = &frame.pixels[1][1];
+  alignas(16) std::uint32_t lanes[8];
+  std::uint32_t s = state;
+  for (std::uint32_t& lane : lanes) lane = s = random_step(s);
+  v128_t first = wasm_v128_load(lanes), second = wasm_v128_load(lanes + 4);
+  constexpr GeneratorJump step_jump = generator_jump(8);
+  const v128_t jump_multiplier = wasm_i32x4_splat(static_cast<std::int32_t>(step_jump.multiplier));
+  const v128_t jump_increment = wasm_i32x4_splat(static_cast<std::int32_t>(step_jump.increment));
   const v128_t bound = wasm_i32x4_splat(static_cast<std::int32_t>(c.bound));
+  const v128_t low_half = wasm_i32x4_splat(0xFFFF);
   const v128_t centre = wasm_i32x4_splat(c.centre);
   const v128_t radius_sq = wasm_i32x4_splat(c.radius_sq);
   const v128_t twenty_fifth = wasm_i32x4_splat(static_cast<std::int32_t>(twenty_fifth_multiplier));
-  const v128_t row = wasm_i32x4_splat(frame_width);
-  const v128_t first_pixel = wasm_i32x4_splat(frame_width + 1);
-  alignas(16) std::uint32_t index[8];
+  const v128_t column_and_row = wasm_i32x4_splat(1 | (frame_width << 16));
+  // Two generator steps a sample.
+  const GeneratorJump whole = jump_of(2 * 4 * steps);
+  state = state * whole.multiplier + whole.increment;
   std::int64_t inside = 0;
-  while (groups > 0) {
+  while (steps > 0) {
     // Lane counts stay far below 2^31 within one stretch.
-    const std::int64_t stretch = groups < (std::int64_t{1} << 24) ? groups : (std::int64_t{1} << 24);
+    const std::int64_t stretch = steps < (std::int64_t{1} << 24) ? steps : (std::int64_t{1} << 24);
     v128_t counts = wasm_i32x4_splat(0);
     for (std::int64_t g = 0; g < stretch; ++g) {
-      for (int h = 0; h < 2; ++h) {
-        const v128_t x = high_halves(xs[h], bound);
-        const v128_t y = high_halves(ys[h], bound);
-        const v128_t dx = wasm_i32x4_sub(x, centre), dy = wasm_i32x4_sub(y, centre);
-        const v128_t distance_sq = wasm_i32x4_add(wasm_i32x4_mul(dy, dy), wasm_i32x4_mul(dx, dx));
-        counts = wasm_i32x4_sub(counts, wasm_i32x4_gt(radius_sq, distance_sq));
-        const v128_t at = wasm_i32x4_add(wasm_i32x4_mul(cells(y, twenty_fifth), row), cells(x, twenty_fifth));
-        wasm_v128_store(index + 4 * h, wasm_i32x4_add(at, first_pixel));
-      }
-      for (int k = 0; k < 8; ++k) pixels[index[k]] = light_grey;
-      last_ys = ys[1];
-      for (int h = 0; h < 2; ++h) {
-        xs[h] = wasm_i32x4_add(wasm_i32x4_mul(xs[h], jump_multiplier), jump_increment);
-        ys[h] = wasm_i32x4_add(wasm_i32x4_mul(ys[h], jump_multiplier), jump_increment);
-      }
+      const v128_t a = scaled_draws(first, bound, low_half), b = scaled_draws(second, bound, low_half);
+      first = wasm_i32x4_add(wasm_i32x4_mul(first, jump_multiplier), jump_increment);
+      second = wasm_i32x4_add(wasm_i32x4_mul(second, jump_multiplier), jump_increment);
+      const v128_t offsets = wasm_i16x8_narrow_i32x4(wasm_i32x4_sub(wasm_u32x4_shr(a, 16), centre),
+                                                     wasm_i32x4_sub(wasm_u32x4_shr(b, 16), centre));
+      counts = wasm_i32x4_sub(counts, wasm_i32x4_gt(radius_sq, wasm_i32x4_dot_i16x8(offsets, offsets)));
+      const v128_t index = wasm_i32x4_dot_i16x8(
+          wasm_i16x8_narrow_i32x4(cells(a, twenty_fifth), cells(b, twenty_fifth)), column_and_row);
+      pixels[wasm_u32x4_extract_lane(index, 0)] = light_grey;
+      pixels[wasm_u32x4_extract_lane(index, 1)] = light_grey;
+      pixels[wasm_u32x4_extract_lane(index, 2)] = light_grey;
+      pixels[wasm_u32x4_extract_lane(index, 3)] = light_grey;
     }
     inside += wasm_i32x4_extract_lane(counts, 0) + wasm_i32x4_extract_lane(counts, 1) +
               wasm_i32x4_extract_lane(counts, 2) + wasm_i32x4_extract_lane(counts, 3);
-    groups -= stretch;
+    steps -= stretch;
   }
-  state = static_cast<std::uint32_t>(wasm_i32x4_extract_lane(last_ys, 3));
   return inside;
 }
 

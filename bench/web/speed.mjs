@@ -12,7 +12,7 @@ import path from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { serve, launch, root } from '../../tests/web/harness.mjs';
 
-const seconds = Number(process.argv[2] ?? 1.5);
+const seconds = Number(process.argv[2] ?? 0.5);
 const turns = Number(process.argv[3] ?? 3);
 const logLine = 51, refreshPeriod = 2500, period = 2 ** 31;
 const binDir = process.env.PI_BIN_DIR ?? path.join(root, 'build', 'release');
