@@ -7,9 +7,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <ctime>
 
+#include "foundation/runtime_error.hpp"
 #include "platform/posix/file_errors.hpp"
 #include "platform/posix/write_all.hpp"
 
@@ -52,6 +55,42 @@ WriteFailure write_failure_of(int system_error) {
   }
 }
 
+// A signal that ends the program (SIGTERM, SIGHUP) would make the system
+// cut a write to a regular file that another thread has under way where it
+// stands, mid-line. The end waits for such writes, and none starts after it.
+namespace {
+
+std::atomic<int> writes_under_way{0};
+std::atomic<bool> program_ending{false};
+thread_local bool writing_here = false;
+
+// The emergency action, on the thread the signal interrupted: that thread's
+// own write, if any, is not waited for.
+void wait_for_writes() {
+  program_ending.store(true);
+  const int own = writing_here ? 1 : 0;
+  const timespec a_moment{0, 1000000};
+  for (int waited_ms = 0; writes_under_way.load() > own && waited_ms < 2000; ++waited_ms) {
+    nanosleep(&a_moment, nullptr);
+  }
+}
+
+void begin_file_write() {
+  writing_here = true;
+  writes_under_way.fetch_add(1);
+  if (program_ending.load()) {
+    writes_under_way.fetch_sub(1);
+    for (;;) pause();  // the program is ending: its file stays as it is
+  }
+}
+
+void end_file_write() {
+  writes_under_way.fetch_sub(1);
+  writing_here = false;
+}
+
+}  // namespace
+
 int open_output_file(OutputFile& file, const char* path) {
   // Without O_NONBLOCK the open of a FIFO waits for a reader, and that of a
   // device may wait for it to come on line.
@@ -59,6 +98,8 @@ int open_output_file(OutputFile& file, const char* path) {
   if (fd < 0) return open_error_code(errno);
   struct stat info;
   file.regular = fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+  static const bool waits_at_the_end = (add_emergency_action(wait_for_writes), true);
+  (void)waits_at_the_end;
   file.size = file.whole_size = 0;
   if (file.regular && ftruncate(fd, 0) != 0) {
     int error = errno;
@@ -107,8 +148,12 @@ WriteFailure write_output(OutputFile& file, std::string_view bytes) {
   sigaddset(&quiet, SIGPIPE);
   sigaddset(&quiet, SIGXFSZ);
   pthread_sigmask(SIG_BLOCK, &quiet, &saved);
+  if (file.regular) begin_file_write();
   const int error = write_all(file.fd, bytes.data(), bytes.size());
-  if (file.regular) keep_whole_lines(file, bytes, error != 0);
+  if (file.regular) {
+    keep_whole_lines(file, bytes, error != 0);
+    end_file_write();
+  }
   sigset_t pending;
   const timespec no_wait{0, 0};
   while (sigpending(&pending) == 0 && (sigismember(&pending, SIGPIPE) || sigismember(&pending, SIGXFSZ))) {

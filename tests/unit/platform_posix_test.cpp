@@ -7,14 +7,18 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <pthread.h>
+
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 #include "bounds/printer.hpp"
 #include "child_process.hpp"
 #include "foundation/output_file.hpp"
+#include "foundation/runtime_error.hpp"
 #include "platform/posix/file_errors.hpp"
 
 namespace {
@@ -166,6 +170,53 @@ TEST(OutputFiles, APipeWithoutReaderAndTheSizeLimitAreReportedNotSignalled) {
     std::_Exit(write_output(file, "e") == write_no_room ? 0 : 91);
   });
   EXPECT_EQ(limit_result.exit_code, 0) << "past the size limit: out of paper (159)";
+  std::remove(name.c_str());
+  rmdir(dir.c_str());
+}
+
+// A signal that ends the program while another thread writes a log: the
+// system would cut that write where it stands, so the end waits for it.
+TEST(OutputFiles, ASignalThatEndsTheProgramLeavesWholeLines) {
+  const std::string dir = scratch_directory();
+  ASSERT_FALSE(dir.empty());
+  const std::string name = dir + "/log";
+  constexpr std::size_t line_length = 51;
+  const std::string lines = [] {
+    std::string line(line_length - 2, 'x');
+    line += "\r\n";
+    std::string all;
+    for (int i = 0; i < 5000; ++i) all += line;
+    return all;
+  }();
+  for (int round = 0; round < 10; ++round) {
+    run_in_child([&] {
+      static OutputFile file;
+      if (open_output_file(file, name.c_str()) != 0) std::_Exit(92);
+      // As the programs' handler does: the emergency actions, then the end.
+      std::signal(SIGTERM, [](int sig) {
+        run_emergency_actions();
+        std::signal(sig, SIG_DFL);
+        std::raise(sig);
+      });
+      sigset_t all;
+      sigfillset(&all);
+      sigset_t saved;
+      pthread_sigmask(SIG_BLOCK, &all, &saved);
+      std::thread writer([&lines] {
+        for (;;) write_output(file, lines);
+      });
+      pthread_sigmask(SIG_SETMASK, &saved, nullptr);
+      struct stat info{};
+      while (stat(name.c_str(), &info) == 0 && info.st_size < 4 * static_cast<off_t>(lines.size())) {
+      }
+      kill(getpid(), SIGTERM);
+      writer.join();
+    });
+    struct stat info{};
+    ASSERT_EQ(stat(name.c_str(), &info), 0);
+    EXPECT_GT(info.st_size, 0);
+    EXPECT_EQ(info.st_size % line_length, 0u) << "round " << round << ": " << info.st_size << " bytes";
+  }
   std::remove(name.c_str());
   rmdir(dir.c_str());
 }
