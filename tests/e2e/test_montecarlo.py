@@ -315,7 +315,7 @@ class MonteCarloAsAJobOfItsTerminal(unittest.TestCase):
                               text=True).stdout
 
     def test_ctrl_c_in_the_terminal_breaks_when_the_input_is_not_the_terminal(self):
-        t = self.start(command_line("pi_montecarlo"), stdin_from="/dev/null")
+        t = self.start(command_line("pi_montecarlo", *STILL_SAMPLING), stdin_from="/dev/null")
         wait_for_size(self.log)
         t.send(CTRL_C)
         self.assertEqual(t.exit_code(), 255)
@@ -324,7 +324,7 @@ class MonteCarloAsAJobOfItsTerminal(unittest.TestCase):
 
     def test_a_background_job_leaves_the_terminal_alone_and_never_stops(self):
         # With tostop even a write to the terminal would stop a background job.
-        t = self.start(f"stty tostop; {command_line('pi_montecarlo')} &", interactive=True)
+        t = self.start(f"stty tostop; {command_line('pi_montecarlo', *STILL_SAMPLING)} &", interactive=True)
         wait_for_size(self.log)
         t.wait_for_prompt()
         process = Process(t.program_pid("pi_montecarlo"))
@@ -339,7 +339,7 @@ class MonteCarloAsAJobOfItsTerminal(unittest.TestCase):
         self.assertEqual(t.terminal_modes(), modes_while_it_runs)  # the shell's own, as at every prompt
 
     def test_suspended_sent_to_the_background_and_back_it_takes_the_terminal_keys_again(self):
-        t = self.start(command_line("pi_montecarlo"), interactive=True)
+        t = self.start(command_line("pi_montecarlo", *STILL_SAMPLING), interactive=True)
         wait_for_size(self.log)
         t.send(CTRL_Z)
         t.wait_for_text("Stopped")
