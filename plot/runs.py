@@ -175,12 +175,12 @@ def _sample_until(program, log, lines, env, timeout):
             if new_size != size:
                 size, last_growth = new_size, time.monotonic()
             elif size > 0 and time.monotonic() - last_growth > 3.0:
-                break  # the sampling has stopped by itself: the log is flushed at least once a second
+                break  # the sampling has stopped by itself: its log is written out within a tenth of a second
         if process.poll() is not None:
             if process.returncode not in (0, 1):
                 raise RunError(f"pi_montecarlo ended with exit code {process.returncode}")
             return process.returncode
-        # SIGTERM writes out every whole line published so far.
+        # After SIGTERM the log holds the whole lines written so far.
         process.send_signal(signal.SIGTERM)
         process.wait(timeout=30)
         return 0
