@@ -325,7 +325,9 @@ void close_graphics() {
     display.window->close();
     own_thread.open = false;
   }
-  if (!display.thread.joinable()) return;
+  // The display thread ends the program itself only when a library exits
+  // on it (Xlib on a fatal error): it cannot wait for itself.
+  if (!display.thread.joinable() || display.thread.get_id() == std::this_thread::get_id()) return;
   ask(Display::Request::close);
   display.thread.join();
 }
