@@ -50,11 +50,12 @@ constexpr int pixel_of_draw(std::uint32_t draw) {
 struct GeneratorJump {
   std::uint32_t multiplier, increment;
 };
-constexpr GeneratorJump generator_jump(int steps) {
-  GeneratorJump jump{1, 0};
-  for (int i = 0; i < steps; ++i) {
-    jump.multiplier *= random_multiplier;
-    jump.increment = random_step(jump.increment);
+// By squaring: a few multiplications for any number of steps.
+constexpr GeneratorJump generator_jump(std::int64_t steps) {
+  GeneratorJump jump{1, 0}, power{random_multiplier, 1};
+  for (; steps > 0; steps >>= 1) {
+    if ((steps & 1) != 0) jump = {jump.multiplier * power.multiplier, jump.increment * power.multiplier + power.increment};
+    power = {power.multiplier * power.multiplier, power.increment * power.multiplier + power.increment};
   }
   return jump;
 }

@@ -8,17 +8,6 @@ bool wasm_simd_available() { return true; }
 
 namespace {
 
-// The generator `steps` steps ahead, by squaring: a few multiplications for
-// any number of steps.
-GeneratorJump jump_of(std::int64_t steps) {
-  GeneratorJump result{1, 0}, power{random_multiplier, 1};
-  for (; steps > 0; steps >>= 1) {
-    if ((steps & 1) != 0) result = {result.multiplier * power.multiplier, result.increment * power.multiplier + power.increment};
-    power = {power.multiplier * power.multiplier, power.increment * power.multiplier + power.increment};
-  }
-  return result;
-}
-
 // 65536 * draw plus a part below 65536, from 32-bit products only: with the
 // state split as high * 2^16 + low, state * bound / 2^16 is high * bound
 // plus low * bound / 2^16, below 2^32 as the bound is below 2^16.  (The
@@ -65,7 +54,7 @@ std::int64_t sample_points_wasm_simd(const SamplingConstants& c, std::uint32_t& 
   const v128_t twenty_fifth = wasm_i32x4_splat(static_cast<std::int32_t>(twenty_fifth_multiplier));
   const v128_t column_and_row = wasm_i32x4_splat(1 | (frame_width << 16));
   // Two generator steps a sample.
-  const GeneratorJump whole = jump_of(2 * 4 * steps);
+  const GeneratorJump whole = generator_jump(2 * 4 * steps);
   state = state * whole.multiplier + whole.increment;
   std::int64_t inside = 0;
   while (steps > 0) {

@@ -133,8 +133,8 @@ class StandardStreams {
 }
 
 function startRun(name, args) {
-  const spec = programs[name];
-  if (!spec) return showChoice();
+  const program = programs[name];
+  if (!program) return showChoice();
   $('choice').hidden = true;
   $('end').hidden = true;
   $('run').hidden = false;
@@ -145,9 +145,9 @@ function startRun(name, args) {
   const term = page.term;
   term.reset();
   const canvas = $('graphics');
-  canvas.hidden = !spec.graphics;
-  $('terminal').hidden = spec.graphics;
-  $('run-hint').textContent = spec.graphics
+  canvas.hidden = !program.graphics;
+  $('terminal').hidden = program.graphics;
+  $('run-hint').textContent = program.graphics
     ? 'Klawisz z litera zatrzymuje losowanie, nastepny konczy program. Ctrl-C przerywa.'
     : 'Ctrl-C przerywa program.';
 
@@ -161,7 +161,7 @@ function startRun(name, args) {
       if (byte === 3) { run.breakRequested = true; run.input.wakeUp(); } else run.input.push(byte);
     }
   });
-  if (spec.graphics) {
+  if (program.graphics) {
     fitCanvas(canvas);
     const context = canvas.getContext('2d');
     context.fillStyle = '#000';

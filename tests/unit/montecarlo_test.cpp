@@ -84,7 +84,7 @@ TEST(MonteCarloSampling, ThePixelOfEveryDrawIsItsHundredthPlusOne) {
 }
 
 TEST(MonteCarloSampling, AJumpIsThatManySteps) {
-  for (int steps : {0, 1, 2, 16, 1000}) {
+  for (int steps : {0, 1, 2, 3, 16, 1000, 4097}) {
     const GeneratorJump jump = generator_jump(steps);
     for (std::uint32_t state : {0u, 1u, 0x384E0C22u, 0xFFFFFFFFu}) {
       std::uint32_t stepped = state;
