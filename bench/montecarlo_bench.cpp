@@ -1,6 +1,6 @@
 // The speed of pi_montecarlo's sampling, measured in one process: (a) the
-// plain scalar loop, the baseline; (b) the sampling step alone; (c) the whole
-// run loop without a window; (d) one refresh.
+// plain loop a user would write in C, the baseline; (b) the sampling step
+// alone; (c) the whole run loop without a window; (d) one refresh.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -9,13 +9,10 @@
 #include <memory>
 #include <string>
 
-#include "montecarlo/display.hpp"
-#include "montecarlo/graphics_screen.hpp"
-#include "montecarlo/log.hpp"
-#include "montecarlo/model.hpp"
-#include "montecarlo/publisher.hpp"
-#include "montecarlo/run_loop.hpp"
-#include "montecarlo/sampling.hpp"
+#include "foundation/console.hpp"
+#include "foundation/monotonic_clock.hpp"
+#include "montecarlo/refresh.hpp"
+#include "montecarlo/run.hpp"
 
 namespace {
 
@@ -30,77 +27,82 @@ MonteCarlo fresh_model() {
   return m;
 }
 
-// (a) the plain scalar loop: sample_step one at a time, one pixel byte per
-// sample, no display.  The baseline of the others.
-void BM_a_PlainScalarLoop(benchmark::State& state) {
-  MonteCarlo m = fresh_model();
-  Frame& frame = graphics_frame();
+// (a) the plain loop a user would write in C: the generator's state, two
+// draws, the strict test, one frame byte per sample, and nothing else.  The
+// baseline of the others.
+void BM_a_PlainLoop(benchmark::State& state) {
+  static std::uint8_t pixels[frame_height][frame_width];
+  std::uint32_t s = 0x384E0C22;
+  std::int64_t inside = 0;
   for (auto _ : state) {
     for (std::int64_t i = 0; i < samples_per_iteration; ++i) {
-      sample_step(m, [&frame](int px, int py) { frame.pixels[py][px] = light_grey; });
+      s = s * 134775813u + 1;
+      const std::int32_t x = static_cast<std::int32_t>((std::uint64_t{s} * 47801) >> 32);
+      s = s * 134775813u + 1;
+      const std::int32_t y = static_cast<std::int32_t>((std::uint64_t{s} * 47801) >> 32);
+      const std::int32_t dx = x - 23900, dy = y - 23900;
+      if (dx * dx + dy * dy < 142802500) ++inside;
+      pixels[y / 100 + 1][x / 100 + 1] = 7;
     }
-    benchmark::DoNotOptimize(frame.pixels[0][0]);
+    benchmark::DoNotOptimize(pixels[0][0]);
+    benchmark::DoNotOptimize(inside);
   }
   state.SetItemsProcessed(state.iterations() * samples_per_iteration);
 }
-BENCHMARK(BM_a_PlainScalarLoop);
+BENCHMARK(BM_a_PlainLoop);
 
 // (b) the sampling step alone, in each form this processor runs, points in
 // the frame, no refreshes.
 void BM_b_SamplingStep(benchmark::State& state) {
-  const auto path = static_cast<SamplingPath>(state.range(0));
-  if (!sampling_path_available(path)) {
+  const SamplingKernel& kernel = sampling_kernels()[static_cast<std::size_t>(state.range(0))];
+  if (!kernel.available()) {
     state.SkipWithError("not on this processor");
     return;
   }
-  state.SetLabel(sampling_path_name(path));
+  const SamplingPath path = kernel.path;
+  state.SetLabel(kernel.name);
   MonteCarlo m = fresh_model();
-  Frame& frame = graphics_frame();
+  auto frame = std::make_unique<Frame>();
   for (auto _ : state) {
-    sample_into_frame(m, samples_per_iteration, frame, path);
-    benchmark::DoNotOptimize(frame.pixels[0][0]);
+    sample_into_frame(m, samples_per_iteration, *frame, path);
+    benchmark::DoNotOptimize(frame->pixels[0][0]);
   }
   state.SetItemsProcessed(state.iterations() * samples_per_iteration);
 }
-BENCHMARK(BM_b_SamplingStep)
-    ->Arg(static_cast<int>(SamplingPath::portable))
-    ->Arg(static_cast<int>(SamplingPath::avx2))
-    ->Arg(static_cast<int>(SamplingPath::sse2))
-    ->Arg(static_cast<int>(SamplingPath::neon));
+BENCHMARK(BM_b_SamplingStep)->DenseRange(0, static_cast<int>(sampling_kernels().size()) - 1);
 
+// A run as the program starts it, its log in a file of its own.
 struct Run {
-  Frame& frame = graphics_frame();
-  MonteCarlo m = fresh_model();
-  ValueTexts texts;
-  Log log;
+  std::unique_ptr<MonteCarloRun> run = std::make_unique<MonteCarloRun>();
   std::string path;
-  std::unique_ptr<Publisher> publisher = std::make_unique<Publisher>();
   explicit Run(std::uint32_t seed = 0x384E0C22) {
-    m.random_state = seed;
+    run->model.random_state = seed;
     char name[] = "/tmp/pi-montecarlo-bench-XXXXXX";
     close(mkstemp(name));
     path = name;
-    open_log(log, path.c_str());
-    frame_clear(frame, black);
-    draw_square_and_circle(frame, 479);
-    draw_labels_and_pi(frame, m.edge, texts);
-    start_publisher(*publisher, frame, m.edge, texts, log, formatting_threads_for_this_machine());
+    open_log(run->log, path.c_str());
+    start_run(*run, frame_height - 1, formatting_threads_for_this_machine());
   }
   ~Run() {
-    stop_publisher(*publisher);
-    close_log(log);
+    end_run(*run);
     std::remove(path.c_str());
   }
 };
 
-// The program's keys (the terminal's, when it is one), and a key once the
-// run has `end` samples.
+// A key once the run has `end` samples; the terminal's keys are looked at
+// once a millisecond, as the program's are.
 struct KeysUntil {
   const MonteCarlo& m;
   std::int64_t end;
-  ScreenKeys keys;
+  std::int64_t next_look_ns = 0;
   bool stopped = false;
-  bool key_pressed() { return keys.key_pressed() || (!stopped && m.total >= end); }
+  bool key_pressed() {
+    if (const std::int64_t now = monotonic_ns(); now >= next_look_ns) {
+      next_look_ns = now + 1000000;
+      if (console_open()) ::key_pressed();
+    }
+    return !stopped && m.total >= end;
+  }
   std::uint8_t read_key() {
     stopped = true;
     return ' ';
@@ -111,13 +113,13 @@ struct KeysUntil {
 // (c) the whole run loop without a window: the points in the frame, every
 // refresh noted, formatted and logged into a file, the keys looked at.
 void BM_c_RunLoop(benchmark::State& state) {
-  Run run;
+  Run r;
   for (auto _ : state) {
-    KeysUntil keys{run.m, run.m.total + samples_per_iteration * 10, {}};
-    run_sampling(run.m, run.frame, *run.publisher, keys, Pace{});
+    KeysUntil keys{r.run->model, r.run->model.total + samples_per_iteration * 10};
+    run_sampling(*r.run, keys, Pace{});
   }
   // Every line is written before the time is taken.
-  drain_publisher(*run.publisher);
+  drain_publisher(r.run->publisher);
   state.SetItemsProcessed(state.iterations() * samples_per_iteration * 10);
   state.counters["threads"] = formatting_threads_for_this_machine();
 }
@@ -127,11 +129,11 @@ BENCHMARK(BM_c_RunLoop)->UseRealTime();
 // state 0 to its own end: the seconds to the period.
 void BM_c_WholePeriod(benchmark::State& state) {
   for (auto _ : state) {
-    Run run(0);
-    KeysUntil keys{run.m, INT64_MAX, {}};
-    run_sampling(run.m, run.frame, *run.publisher, keys, Pace{});
-    finish_publisher(*run.publisher, run.frame);
-    state.SetItemsProcessed(run.m.total);
+    Run r(0);
+    KeysUntil keys{r.run->model, INT64_MAX};
+    run_sampling(*r.run, keys, Pace{});
+    finish_run(*r.run);
+    state.SetItemsProcessed(r.run->model.total);
   }
 }
 BENCHMARK(BM_c_WholePeriod)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -140,12 +142,13 @@ BENCHMARK(BM_c_WholePeriod)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRe
 // edge), and what a formatting thread does (the estimate, the four texts,
 // the log line and their edge cover).
 void BM_d_RefreshNote(benchmark::State& state) {
-  Run run;
+  Run r;
+  MonteCarlo& m = r.run->model;
   RefreshNote notes[256];
   int n = 0;
   for (auto _ : state) {
-    run.m.total += refresh_period;
-    notes[n] = {run.m.inside, run.m.total, edge_points(run.frame, run.m.edge, true)};
+    m.total += refresh_period;
+    notes[n] = {m.inside, m.total, edge_points(r.run->frame, m.edge, true)};
     n = (n + 1) & 255;
     benchmark::DoNotOptimize(notes);
   }
@@ -158,9 +161,7 @@ void BM_d_RefreshFormatting(benchmark::State& state) {
   for (auto _ : state) {
     total += refresh_period;
     inside += 1963;
-    const RefreshValues values = refresh_values(inside, total);
-    format_log_line(line, values.estimate, values.error);
-    benchmark::DoNotOptimize(edge_cover(values.texts));
+    benchmark::DoNotOptimize(format_refresh(inside, total, line));
     benchmark::DoNotOptimize(line);
   }
 }

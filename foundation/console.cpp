@@ -5,6 +5,7 @@
 #include "foundation/console.hpp"
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 #include "foundation/key_decoder.hpp"
@@ -64,6 +65,7 @@ void take_events() {
   console.events.break_key |= e.break_key;
   console.events.resized |= e.resized;
   console.events.resumed |= e.resumed;
+  console.events.end_asked |= e.end_asked;
 }
 
 // ---- output --------------------------------------------------------------
@@ -160,9 +162,23 @@ void discard_waiting_keys() {
   if (console.input_is_terminal) console.terminal->discard_input();
 }
 
-// Ctrl-Break takes effect at the next console operation.
+// The end a deferred signal asked for: the end actions (the console's own
+// among them), then the signal.
+[[noreturn]] void end_as_asked() {
+  console.events.end_asked = false;
+  Terminal& terminal = *console.terminal;
+  run_end_actions();
+  std::fflush(stdout);
+  std::fflush(stderr);
+  terminal.end_as_asked();
+  end_program(255);
+}
+
+// Ctrl-Break takes effect at the next console operation, and so does a
+// deferred signal.
 void check_break() {
   take_events();
+  if (console.events.end_asked) end_as_asked();
   if (!console.events.break_key) return;
   console.events.break_key = false;
   discard_waiting_keys();
@@ -308,6 +324,8 @@ bool keys_from_terminal() { return console.input_is_terminal; }
 bool console_open() { return console.terminal != nullptr; }
 
 void press_break() { console.events.break_key = true; }
+
+void defer_end_signals(unsigned grace_seconds) { console.terminal->defer_end_signals(grace_seconds); }
 
 void clear_screen() {
   check_break();

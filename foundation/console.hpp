@@ -32,6 +32,11 @@ bool console_open();
 // The break key pressed elsewhere (the graphics window): it takes effect at
 // the next console operation.
 void press_break();
+// SIGTERM and SIGHUP, too, take effect at the next console operation: the
+// end actions run (the program's log gets what it has), then the signal
+// ends the program.  One that no console operation takes within
+// `grace_seconds` ends it at once (Terminal::defer_end_signals).
+void defer_end_signals(unsigned grace_seconds);
 
 void clear_screen();
 void set_text_color(int color);

@@ -18,7 +18,12 @@ std::uintptr_t image_start() { return reinterpret_cast<std::uintptr_t>(&__execut
 namespace {
 
 constexpr int max_end_actions = 8;
-EndAction end_actions[max_end_actions];
+struct EndActionEntry {
+  EndAction action;
+  EndActionOn action_on;
+  void* context;
+};
+EndActionEntry end_actions[max_end_actions];
 int end_action_count = 0;
 EndAction emergency_actions[max_end_actions];
 int emergency_action_count = 0;
@@ -47,15 +52,27 @@ std::string runtime_error_text(int code, std::uint32_t place) {
   return text;
 }
 
-void add_end_action(EndAction action) {
+namespace {
+
+void add_entry(const EndActionEntry& entry) {
   if (end_action_count == 0) std::atexit(run_end_actions);
-  if (end_action_count < max_end_actions) end_actions[end_action_count++] = action;
+  if (end_action_count < max_end_actions) end_actions[end_action_count++] = entry;
 }
+
+}  // namespace
+
+void add_end_action(EndAction action) { add_entry({action, nullptr, nullptr}); }
+
+void add_end_action(EndActionOn action, void* context) { add_entry({nullptr, action, context}); }
 
 void run_end_actions() {
   while (end_action_count > 0) {
-    EndAction action = end_actions[--end_action_count];
-    action();
+    const EndActionEntry entry = end_actions[--end_action_count];
+    if (entry.action != nullptr) {
+      entry.action();
+    } else {
+      entry.action_on(entry.context);
+    }
   }
 }
 

@@ -43,9 +43,12 @@ std::string runtime_error_text(int code, std::uint32_t place);
 
 // End actions restore what a program changed (the terminal, a window, a log).
 // They run once each, the latest first, at a normal end, at a run-time error
-// and on break; `run_end_actions` runs them now.
+// and on break; `run_end_actions` runs them now.  An action may be given the
+// thing it ends (`context`).
 using EndAction = void (*)();
+using EndActionOn = void (*)(void* context);
 void add_end_action(EndAction action);
+void add_end_action(EndActionOn action, void* context);
 void run_end_actions();
 
 // Emergency actions run when a signal ends the program (SIGTERM, SIGHUP, a

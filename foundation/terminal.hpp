@@ -21,6 +21,7 @@ struct TerminalEvents {
   bool break_key = false;  // Ctrl-C
   bool resized = false;
   bool resumed = false;  // after a suspend (Ctrl-Z): the screen is to be redrawn
+  bool end_asked = false;  // SIGTERM or SIGHUP, when they are deferred (Terminal::defer_end_signals)
 };
 
 // How a program uses its terminal.
@@ -65,4 +66,14 @@ class Terminal {
 
   virtual std::int64_t now_ms() = 0;
   virtual void sleep_ms(unsigned ms) = 0;
+
+  // From now on SIGTERM and SIGHUP do not end the program at once: they
+  // come as TerminalEvents::end_asked, and the program ends at its next
+  // look, through its end actions, with end_as_asked.  One that has not
+  // ended `grace_seconds` later, or that gets a second such signal, ends
+  // at once, as without this.  A terminal without such signals ignores it.
+  virtual void defer_end_signals(unsigned grace_seconds) { (void)grace_seconds; }
+  // Ends the program as the deferred signal would have ended it, once the
+  // end actions have run; returns where there was none.
+  virtual void end_as_asked() {}
 };

@@ -27,21 +27,6 @@ void draw_labels_and_pi(Frame& frame, int x, ValueTexts& texts) {
   for (int i = 3; i < 5; ++i) draw_text(frame, x, label_y[i], labels[i]);
 }
 
-RefreshValues refresh_values(std::int64_t inside, std::int64_t total) {
-  MonteCarlo m;
-  m.inside = inside;
-  m.total = total;
-  compute_estimate(m);
-  RefreshValues values;
-  values.estimate = real48_to_extended(m.estimate);
-  values.error = abs_error(m);
-  format_integer(values.texts.inside_text, inside, 20);
-  format_integer(values.texts.total_text, total, 20);
-  format_real(values.texts.estimate_text, values.estimate, 20, 20);
-  format_real(values.texts.error_text, values.error, 20, -1);
-  return values;
-}
-
 namespace {
 
 // The glyph columns of a text's first character that fall on the edge, as

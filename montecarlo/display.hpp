@@ -22,14 +22,6 @@ constexpr int value_rows[4] = {inside_y, total_y, estimate_y, error_y};
 void draw_square_and_circle(Frame& frame, int max_y);
 void draw_labels_and_pi(Frame& frame, int x, ValueTexts& texts);
 
-// The four texts of a refresh of `inside` and `total`, and its estimate and
-// error for the log.
-struct RefreshValues {
-  ValueTexts texts;
-  Extended80 estimate, error;
-};
-RefreshValues refresh_values(std::int64_t inside, std::int64_t total);
-
 // ---- the text edge ------------------------------------------------------
 //
 // The value texts start at x = edge, and points land up to x = edge + 1: on

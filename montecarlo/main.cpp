@@ -6,17 +6,14 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "foundation/command_line.hpp"
 #include "foundation/console.hpp"
 #include "foundation/runtime_error.hpp"
-#include "montecarlo/display.hpp"
 #include "montecarlo/graphics_screen.hpp"
-#include "montecarlo/log.hpp"
-#include "montecarlo/model.hpp"
-#include "montecarlo/publisher.hpp"
-#include "montecarlo/run_loop.hpp"
+#include "montecarlo/run.hpp"
 #include "platform/host.hpp"
 
 namespace {
@@ -66,55 +63,46 @@ std::int64_t read_rate(int argc, char** argv) {
   return rate;
 }
 
-MonteCarlo model;
-Log run_log;
-Publisher publisher;
-
-// Whatever ends the program, the log gets every line of the refreshes so far.
-void end_publisher() {
-  show_frames_of(nullptr);
-  drain_publisher(publisher);
-  stop_publisher(publisher);
-}
+// At every end of the program the window closes, and the log gets every
+// line sampled so far.
+void close_graphics_at_the_end(void* screen) { close_graphics(*static_cast<GraphicsScreen*>(screen)); }
+void end_run_at_the_end(void* run) { end_run(*static_cast<MonteCarloRun*>(run)); }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   const std::int64_t rate = read_rate(argc, argv);
   start_program(host_terminal(TerminalUse::keys_beside_a_window));
-  seed_from_clock(model);
+  // SIGTERM and SIGHUP end it as a key would, at its next look, once the
+  // log has what was sampled; after at most two seconds they end it at once.
+  defer_end_signals(2);
+  auto run = std::make_unique<MonteCarloRun>();
+  seed_from_clock(run->model);
   // The log of an earlier run stays as it is when no window can open.
-  start_graphics(host_window());
-  if (const int error = open_log(run_log, log_name); error != 0) {
+  GraphicsScreen screen;
+  start_graphics(screen, host_window());
+  add_end_action(close_graphics_at_the_end, &screen);
+  if (const int error = open_log(run->log, log_name); error != 0) {
     raise_runtime_error(error, std::string("nie mozna utworzyc ") + log_name + ": " + runtime_error_reason(error));
   }
 
-  open_graphics();
-  set_background_color(black);
-  set_draw_color(white);
-  Frame& frame = graphics_frame();
-  setup_model(model, max_y());
-  draw_square_and_circle(frame, max_y());
-  reset_counters(model);
-  ValueTexts texts;
-  draw_labels_and_pi(frame, model.edge, texts);
-  show_frame(frame);
-  start_sampling(model);
-
-  start_publisher(publisher, frame, model.edge, texts, run_log, formatting_threads_for_this_machine());
-  add_end_action(end_publisher);
-  show_frames_of(&publisher);
-  ScreenKeys keys;
-  const SamplingEnd end = run_sampling(model, frame, publisher, keys, start_pace(rate, model.total));
-  show_frames_of(nullptr);
-  if (const int error = finish_publisher(publisher, frame); error != 0) raise_runtime_error(error);
-  show_frame(frame);
+  open_graphics(screen);
+  start_run(*run, max_y(screen), formatting_threads_for_this_machine());
+  add_end_action(end_run_at_the_end, run.get());
+  show_frame(screen, run->frame);
+  show_frames_of(screen, &run->publisher);
+  ScreenKeys keys{screen};
+  const SamplingEnd end = run_sampling(*run, keys, start_pace(rate, run->model.total));
+  show_frames_of(screen, nullptr);
+  if (const int error = finish_run(*run); error != 0) raise_runtime_error(error);
+  show_frame(screen, run->frame);
   if (end != SamplingEnd::window_closed) {
-    while (!window_closed() && poll_key(keys) == 0) keys.wait_for_input();
+    while (!keys.closed() && poll_key(keys) == 0) keys.wait_for_input();
   }
 
-  close_graphics();
-  end_publisher();
-  close_log(run_log);
-  return 0;
+  close_graphics(screen);
+  end_run(*run);
+  // The end actions hold the screen and the run: they run before main's
+  // own end would take them away.
+  end_program(0);
 }

@@ -38,10 +38,10 @@ void reset_counters(MonteCarlo& m) {
 
 void start_sampling(MonteCarlo& m) { m.scaled_side += 1; }
 
-void compute_estimate(MonteCarlo& m) {
+Real48 estimate_of(std::int64_t inside, std::int64_t total) {
   std::int64_t sixteen_inside;
-  if (__builtin_mul_overflow(m.inside, std::int64_t{16}, &sixteen_inside)) raise_runtime_error(215);
-  m.estimate = extended_to_real48(to_extended(sixteen_inside) / to_extended(m.total));
+  if (__builtin_mul_overflow(inside, std::int64_t{16}, &sixteen_inside)) raise_runtime_error(215);
+  return extended_to_real48(to_extended(sixteen_inside) / to_extended(total));
 }
 
-Extended80 abs_error(const MonteCarlo& m) { return absolute(pi_extended - real48_to_extended(m.estimate)); }
+Extended80 error_of(Real48 estimate) { return absolute(pi_extended - real48_to_extended(estimate)); }

@@ -76,10 +76,15 @@ void sample_step(MonteCarlo& m, DrawPoint draw_point) {
 
 inline bool refresh_due(const MonteCarlo& m) { return m.total % refresh_period == 0; }
 
-// estimate := 16 * inside / total, rounded to Real48.
-void compute_estimate(MonteCarlo& m);
+// 16 * inside / total, rounded to Real48 (run-time error 215 when
+// 16 * inside overflows).
+Real48 estimate_of(std::int64_t inside, std::int64_t total);
 // |pi - estimate| in Extended80.
-Extended80 abs_error(const MonteCarlo& m);
+Extended80 error_of(Real48 estimate);
+
+// estimate := 16 * inside / total, rounded to Real48.
+inline void compute_estimate(MonteCarlo& m) { m.estimate = estimate_of(m.inside, m.total); }
+inline Extended80 abs_error(const MonteCarlo& m) { return error_of(m.estimate); }
 
 // One key with a character, or 0; every key waiting is consumed.  `keys`
 // offers key_pressed() and read_key() as the console does.

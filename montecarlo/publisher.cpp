@@ -2,76 +2,135 @@
 
 #include <algorithm>
 #include <cstring>
-#include <limits>
 
 #include "foundation/monotonic_clock.hpp"
 #include "platform/posix/quiet_thread.hpp"
 
 namespace {
 
-enum SnapshotState { snapshot_free, snapshot_travelling, snapshot_composed, snapshot_shown };
+using State = Snapshot::State;
 
 // A chunk is handed on when it is full, when it carries a frame, and when
 // its first note is this old: the log is never far behind.
 constexpr std::int64_t longest_chunk_ns = 100'000'000;
 
-Chunk& filling_chunk(Publisher& p) { return p.chunks[p.filling % Publisher::chunk_count]; }
+Chunk& chunk_of(Publisher& p, std::uint64_t number) { return p.chunks[number % Publisher::chunk_count]; }
 
-// The next chunk to fill, once the writing thread is done with its slot.
-void open_chunk(Publisher& p) {
-  for (;;) {
-    const std::uint64_t written = p.written.load(std::memory_order_acquire);
-    if (written + Publisher::chunk_count > p.filling) break;
-    p.written.wait(written, std::memory_order_acquire);
+// Waits for `done` under `lock`, at most `wait` (nanoseconds::max(): for as
+// long as it takes); false when the time ran out first.
+template <typename Done>
+bool wait_at_most(std::condition_variable& changed, std::unique_lock<std::mutex>& lock, std::chrono::nanoseconds wait,
+                  Done done) {
+  if (wait == std::chrono::nanoseconds::max()) {
+    changed.wait(lock, done);
+    return true;
   }
-  Chunk& c = filling_chunk(p);
+  return changed.wait_for(lock, wait, done);
+}
+
+// ---- the sampling thread ----------------------------------------------
+
+// Under the mutex: the place of the chunk to fill is free once the writing
+// thread is done with the chunk that had it.
+bool place_free(const Publisher& p) { return p.written + Publisher::chunk_count > p.filling; }
+
+void open_chunk(Publisher& p) {
+  Chunk& c = chunk_of(p, p.filling);
   c.count = 0;
   c.snapshot = nullptr;
+  p.chunk_open = true;
   p.chunk_started_ns = monotonic_ns();
 }
 
-// A copy of the frame for the window, when one is wanted and a buffer is free.
-bool take_snapshot(Publisher& p, const MonteCarlo& m, Frame& frame, std::uint64_t edge_points) {
-  if (!p.frame_wanted.load(std::memory_order_relaxed)) return false;
-  for (Snapshot& s : p.snapshots) {
-    int expected = snapshot_free;
-    if (!s.state.compare_exchange_strong(expected, snapshot_travelling, std::memory_order_acquire)) continue;
-    std::memcpy(s.frame.pixels, frame.pixels, sizeof frame.pixels);
-    s.total = m.total;
-    s.edge_points = edge_points;
-    filling_chunk(p).snapshot = &s;
-    p.frame_wanted.store(false, std::memory_order_relaxed);
-    return true;
+void format_chunk(Publisher& p, std::uint64_t number);
+void write_chunk(Publisher& p, std::uint64_t number);
+
+void hand_on_chunk(Publisher& p) {
+  p.chunk_open = false;
+  if constexpr (!threads_available) {
+    // Without helper threads the chunk is formatted and written at once.
+    format_chunk(p, p.filling);
+    write_chunk(p, p.filling);
+    ++p.filling;
+    p.error_seen = p.write_error;
+    open_chunk(p);
+    return;
   }
-  return false;
+  bool free;
+  {
+    std::lock_guard lock(p.mutex);
+    p.published = ++p.filling;
+    p.error_seen = p.write_error;
+    free = place_free(p);
+  }
+  p.chunk_published.notify_one();
+  if (free) open_chunk(p);
 }
+
+// A copy of the frame for the window, when one is wanted and a buffer is
+// free; between refreshes with the edge points so far.
+bool take_snapshot(Publisher& p, const MonteCarlo& m, Frame& frame, bool between_refreshes) {
+  Snapshot* s = nullptr;
+  {
+    std::lock_guard lock(p.mutex);
+    if (!p.frame_wanted) return false;
+    for (Snapshot& candidate : p.snapshots) {
+      if (candidate.state == State::free) {
+        s = &candidate;
+        break;
+      }
+    }
+    if (s == nullptr) return false;
+    s->state = State::travelling;
+    p.frame_wanted = false;
+  }
+  // Until its chunk is handed on, the snapshot is the sampling thread's.
+  std::memcpy(s->frame.pixels, frame.pixels, sizeof frame.pixels);
+  s->total = m.total;
+  s->edge_points = between_refreshes ? edge_points(frame, p.edge, false) : 0;
+  chunk_of(p, p.filling).snapshot = s;
+  return true;
+}
+
+bool chunk_old(const Publisher& p) { return monotonic_ns() - p.chunk_started_ns >= longest_chunk_ns; }
+
+// ---- the formatting threads --------------------------------------------
 
 // The log lines and texts of chunk `number`.
 void format_chunk(Publisher& p, std::uint64_t number) {
-  Chunk& c = p.chunks[number % Publisher::chunk_count];
+  Chunk& c = chunk_of(p, number);
   for (int i = 0; i < c.count; ++i) {
-    const RefreshValues values = refresh_values(c.notes[i].inside, c.notes[i].total);
-    format_log_line(c.lines + i * log_line_length, values.estimate, values.error);
-    c.covers[i] = edge_cover(values.texts);
-    if (i + 1 == c.count) c.texts = values.texts;
+    const FormattedRefresh refresh = format_refresh(c.notes[i].inside, c.notes[i].total, c.lines + i * log_line_length);
+    c.covers[i] = refresh.cover;
+    if (i + 1 == c.count) c.texts = refresh.texts;
   }
-  c.formatted.store(number + 1, std::memory_order_release);
+}
+
+void thread_ends(Publisher& p) {
+  {
+    std::lock_guard lock(p.mutex);
+    --p.threads_running;
+  }
+  p.chunk_written.notify_all();
 }
 
 void format_chunks(Publisher& p) {
+  std::unique_lock lock(p.mutex);
   for (;;) {
-    const std::uint64_t number = p.claimed.fetch_add(1, std::memory_order_relaxed);
-    for (;;) {
-      const std::uint64_t published = p.published.load(std::memory_order_acquire);
-      if (p.stopping.load(std::memory_order_acquire)) return;
-      if (published > number) break;
-      p.published.wait(published, std::memory_order_acquire);
-    }
+    p.chunk_published.wait(lock, [&p] { return p.stopping || p.claimed < p.published; });
+    if (p.stopping) break;
+    const std::uint64_t number = p.claimed++;
+    lock.unlock();
     format_chunk(p, number);
-    p.formatted_events.fetch_add(1, std::memory_order_release);
-    p.formatted_events.notify_all();
+    lock.lock();
+    chunk_of(p, number).formatted = true;
+    p.chunk_formatted.notify_one();
   }
+  lock.unlock();
+  thread_ends(p);
 }
+
+// ---- the writing thread ------------------------------------------------
 
 // The edge as the window shows it: points since the latest refresh over it.
 EdgePixels edge_with_points(const EdgePixels& edge, std::uint64_t points) {
@@ -81,10 +140,11 @@ EdgePixels edge_with_points(const EdgePixels& edge, std::uint64_t points) {
 // Chunk `number`, formatted, into the log, the texts and the edge; its frame
 // completed.
 void write_chunk(Publisher& p, std::uint64_t number) {
-  Chunk& c = p.chunks[number % Publisher::chunk_count];
-  if (c.count > 0 && p.write_error.load(std::memory_order_relaxed) == 0) {
-    const int error = write_log(*p.log, std::string_view(c.lines, static_cast<std::size_t>(c.count) * log_line_length));
-    if (error != 0) p.write_error.store(error, std::memory_order_relaxed);
+  Chunk& c = chunk_of(p, number);
+  int error = 0;
+  if (c.count > 0 && p.log_error == 0) {
+    error = write_log(*p.log, std::string_view(c.lines, static_cast<std::size_t>(c.count) * log_line_length));
+    p.log_error = error;
   }
   for (int i = 0; i < c.count; ++i) {
     refresh_edge(p.edge_state, c.notes[i].edge_points, p.cover, c.covers[i]);
@@ -93,37 +153,32 @@ void write_chunk(Publisher& p, std::uint64_t number) {
   if (c.count > 0) p.texts = c.texts;
   if (Snapshot* s = c.snapshot) {
     draw_values_and_edge(s->frame, p.edge, p.texts, edge_with_points(p.edge_state, s->edge_points));
-    s->state.store(snapshot_composed, std::memory_order_release);
-    if (Snapshot* older = p.composed.exchange(s, std::memory_order_acq_rel)) {
-      older->state.store(snapshot_free, std::memory_order_release);
-    }
   }
-  p.written.store(number + 1, std::memory_order_release);
+  {
+    std::lock_guard lock(p.mutex);
+    if (error != 0) p.write_error = error;
+    c.formatted = false;
+    if (Snapshot* s = c.snapshot) {
+      s->state = State::composed;
+      if (p.composed != nullptr) p.composed->state = State::free;  // never shown: a newer one replaces it
+      p.composed = s;
+    }
+    p.written = number + 1;
+  }
+  p.chunk_written.notify_all();
 }
 
 void write_chunks(Publisher& p) {
   for (std::uint64_t number = 0;; ++number) {
-    Chunk& c = p.chunks[number % Publisher::chunk_count];
-    for (;;) {
-      const std::uint64_t events = p.formatted_events.load(std::memory_order_acquire);
-      if (c.formatted.load(std::memory_order_acquire) == number + 1) break;
-      if (p.stopping.load(std::memory_order_acquire)) return;
-      p.formatted_events.wait(events, std::memory_order_acquire);
+    {
+      std::unique_lock lock(p.mutex);
+      Chunk& c = chunk_of(p, number);
+      p.chunk_formatted.wait(lock, [&] { return p.stopping || c.formatted; });
+      if (p.stopping) break;
     }
     write_chunk(p, number);
-    p.written.notify_all();
   }
-}
-
-// Without helper threads the chunk is formatted and written at once.
-void hand_on_chunk(Publisher& p) {
-  p.published.store(++p.filling, std::memory_order_release);
-  if constexpr (threads_available) {
-    p.published.notify_all();
-  } else {
-    format_chunk(p, p.filling - 1);
-    write_chunk(p, p.filling - 1);
-  }
+  thread_ends(p);
 }
 
 }  // namespace
@@ -137,69 +192,88 @@ void start_publisher(Publisher& p, const Frame& frame, int edge, const ValueText
   p.edge_state = edge_pixels(frame, edge);
   open_chunk(p);
   if constexpr (!threads_available) return;
+  p.threads_running = 1 + formatting_threads;
   p.threads.push_back(start_quiet_thread([&p] { write_chunks(p); }));
   for (int i = 0; i < formatting_threads; ++i) p.threads.push_back(start_quiet_thread([&p] { format_chunks(p); }));
 }
 
+bool publisher_has_room(Publisher& p, std::chrono::nanoseconds wait) {
+  if (p.chunk_open) return true;
+  {
+    std::unique_lock lock(p.mutex);
+    if (!wait_at_most(p.chunk_written, lock, wait, [&p] { return place_free(p); })) return false;
+  }
+  open_chunk(p);
+  return true;
+}
+
 void publish_refresh_note(Publisher& p, const MonteCarlo& m, Frame& frame) {
-  Chunk& c = filling_chunk(p);
+  publisher_has_room(p, std::chrono::nanoseconds::max());
+  Chunk& c = chunk_of(p, p.filling);
   c.notes[c.count++] = {m.inside, m.total, edge_points(frame, p.edge, true)};
-  if (take_snapshot(p, m, frame, 0) || c.count == Chunk::capacity ||
-      ((c.count & 63) == 0 && monotonic_ns() - p.chunk_started_ns >= longest_chunk_ns)) {
+  if (take_snapshot(p, m, frame, false) || c.count == Chunk::capacity || ((c.count & 63) == 0 && chunk_old(p))) {
     hand_on_chunk(p);
-    open_chunk(p);
   }
 }
 
 void offer_frame(Publisher& p, const MonteCarlo& m, Frame& frame) {
   // Between refreshes the rate is capped: notes come slowly, and a chunk is
   // handed on by its age too.
-  const bool wanted = p.frame_wanted.load(std::memory_order_relaxed);
-  if ((wanted && take_snapshot(p, m, frame, edge_points(frame, p.edge, false))) ||
-      (filling_chunk(p).count > 0 && monotonic_ns() - p.chunk_started_ns >= longest_chunk_ns)) {
-    hand_on_chunk(p);
-    open_chunk(p);
-  }
+  if (!p.chunk_open) return;
+  if (take_snapshot(p, m, frame, true) || (chunk_of(p, p.filling).count > 0 && chunk_old(p))) hand_on_chunk(p);
 }
 
-void drain_publisher(Publisher& p) {
-  if ((threads_available && p.threads.empty()) || p.stopping.load(std::memory_order_relaxed)) return;
-  hand_on_chunk(p);
-  for (;;) {
-    const std::uint64_t written = p.written.load(std::memory_order_acquire);
-    if (written == p.filling) break;
-    p.written.wait(written, std::memory_order_acquire);
+bool drain_publisher(Publisher& p, std::chrono::nanoseconds wait) {
+  if (threads_available && p.threads.empty()) return true;
+  if (p.chunk_open && (chunk_of(p, p.filling).count > 0 || chunk_of(p, p.filling).snapshot != nullptr)) {
+    hand_on_chunk(p);
   }
-  open_chunk(p);
+  std::unique_lock lock(p.mutex);
+  return wait_at_most(p.chunk_written, lock, wait, [&p] { return p.written == p.filling; });
 }
 
 int finish_publisher(Publisher& p, Frame& frame) {
   drain_publisher(p);
   draw_values_and_edge(frame, p.edge, p.texts, edge_with_points(p.edge_state, edge_points(frame, p.edge, false)));
-  return p.write_error.load(std::memory_order_relaxed);
+  std::lock_guard lock(p.mutex);
+  return p.write_error;
 }
 
-void stop_publisher(Publisher& p) {
-  if (p.threads.empty()) return;
-  p.stopping.store(true, std::memory_order_release);
-  p.published.store(std::numeric_limits<std::uint64_t>::max(), std::memory_order_release);
-  p.published.notify_all();
-  p.formatted_events.fetch_add(1, std::memory_order_release);
-  p.formatted_events.notify_all();
-  for (std::thread& t : p.threads) t.join();
+bool stop_publisher(Publisher& p, std::chrono::nanoseconds wait) {
+  if (p.threads.empty()) return true;
+  {
+    std::lock_guard lock(p.mutex);
+    p.stopping = true;
+  }
+  p.chunk_published.notify_all();
+  p.chunk_formatted.notify_all();
+  bool ended;
+  {
+    std::unique_lock lock(p.mutex);
+    ended = wait_at_most(p.chunk_written, lock, wait, [&p] { return p.threads_running == 0; });
+  }
+  for (std::thread& t : p.threads) ended ? t.join() : t.detach();
   p.threads.clear();
+  return ended;
 }
 
-void want_frame(Publisher& p) { p.frame_wanted.store(true, std::memory_order_relaxed); }
+void want_frame(Publisher& p) {
+  std::lock_guard lock(p.mutex);
+  p.frame_wanted = true;
+}
 
 Snapshot* take_frame(Publisher& p) {
-  Snapshot* s = p.composed.exchange(nullptr, std::memory_order_acq_rel);
-  if (s != nullptr) s->state.store(snapshot_shown, std::memory_order_relaxed);
+  std::lock_guard lock(p.mutex);
+  Snapshot* s = p.composed;
+  p.composed = nullptr;
+  if (s != nullptr) s->state = State::shown;
   return s;
 }
 
-void give_back_frame(Publisher&, Snapshot* snapshot) {
-  if (snapshot != nullptr) snapshot->state.store(snapshot_free, std::memory_order_release);
+void give_back_frame(Publisher& p, Snapshot* snapshot) {
+  if (snapshot == nullptr) return;
+  std::lock_guard lock(p.mutex);
+  snapshot->state = State::free;
 }
 
 int formatting_threads_for_this_machine() { return std::clamp(usable_processors() - 2, 1, 4); }

@@ -1,8 +1,9 @@
-#include "montecarlo/sampling_avx2.hpp"
-
-#if defined(__x86_64__)
-
+// The sampling in 256-bit integer vectors, on the x86-64 processors with
+// AVX2.  Only this file is built for the instructions, and the kernel runs
+// only where avx2_available says the processor has them.
 #include <immintrin.h>
+
+#include "montecarlo/sampling_kernels.hpp"
 
 bool avx2_available() {
   static const bool available = __builtin_cpu_supports("avx2");
@@ -17,12 +18,14 @@ bool avx2_available() {
 // circle test (dx * dx + dy * dy, at most 2 * 32750^2, in one multiply-add)
 // and the pixel's index (draw / 100 by shifts and a multiplication, then
 // py * frame_width + px in one multiply-add).
-__attribute__((target("avx2"))) std::int64_t sample_points_avx2(const SamplingConstants& c, std::uint32_t& state,
+__attribute__((target("avx2"), flatten)) std::int64_t sample_points_avx2(const SamplingConstants& c, std::uint32_t& state,
                                                                   std::int64_t count, Frame& frame) {
-  std::int64_t groups = count / 8;
+  constexpr int size = 8;
+  constexpr GeneratorJump group_jump = generator_jump(2 * size);
+  const std::int64_t groups = count / size;
   if (groups <= 0) return 0;
   std::uint8_t* const pixels = &frame.pixels[0][0];
-  alignas(32) std::uint32_t lanes[2][8];
+  alignas(32) std::uint32_t lanes[2][size];
   first_group(state, lanes);
   __m256i xs = _mm256_load_si256(reinterpret_cast<const __m256i*>(lanes[0]));
   __m256i ys = _mm256_load_si256(reinterpret_cast<const __m256i*>(lanes[1]));
@@ -35,11 +38,8 @@ __attribute__((target("avx2"))) std::int64_t sample_points_avx2(const SamplingCo
   const __m256i twenty_fifth = _mm256_set1_epi16(static_cast<short>(twenty_fifth_multiplier));
   const __m256i column_and_row = _mm256_set1_epi32(1 | (frame_width << 16));
   const __m256i first_pixel = _mm256_set1_epi32(frame_width + 1);
-  alignas(32) std::uint32_t index[8];
-  std::int64_t inside = 0;
-  while (groups > 0) {
-    // Lane counts stay far below 2^31 within one stretch.
-    const std::int64_t stretch = groups < (std::int64_t{1} << 24) ? groups : (std::int64_t{1} << 24);
+  alignas(32) std::uint32_t index[size];
+  const std::int64_t inside = in_stretches(groups, [&](std::int64_t stretch) __attribute__((target("avx2"))) {
     __m256i counts = _mm256_setzero_si256();
     for (std::int64_t g = 0; g < stretch; ++g) {
       const __m256i x_even = _mm256_srli_epi64(_mm256_mul_epu32(xs, bound), 32);
@@ -56,25 +56,18 @@ __attribute__((target("avx2"))) std::int64_t sample_points_avx2(const SamplingCo
       const __m256i cells = _mm256_srli_epi16(_mm256_mulhi_epu16(quarters, twenty_fifth), twenty_fifth_shift - 16);
       _mm256_store_si256(reinterpret_cast<__m256i*>(index),
                          _mm256_add_epi32(_mm256_madd_epi16(cells, column_and_row), first_pixel));
-      for (int k = 0; k < 8; ++k) pixels[index[k]] = light_grey;
+      for (int k = 0; k < size; ++k) pixels[index[k]] = light_grey;
       last_ys = ys;
       xs = _mm256_add_epi32(_mm256_mullo_epi32(xs, jump_multiplier), jump_increment);
       ys = _mm256_add_epi32(_mm256_mullo_epi32(ys, jump_multiplier), jump_increment);
     }
-    alignas(32) std::int32_t lane_counts[8];
+    alignas(32) std::int32_t lane_counts[size];
     _mm256_store_si256(reinterpret_cast<__m256i*>(lane_counts), counts);
-    for (std::int32_t n : lane_counts) inside += n;
-    groups -= stretch;
-  }
+    std::int64_t sum = 0;
+    for (std::int32_t n : lane_counts) sum += n;
+    return sum;
+  });
   _mm256_store_si256(reinterpret_cast<__m256i*>(lanes[1]), last_ys);
-  state = lanes[1][7];
+  state = lanes[1][size - 1];
   return inside;
 }
-
-#else
-
-bool avx2_available() { return false; }
-
-std::int64_t sample_points_avx2(const SamplingConstants&, std::uint32_t&, std::int64_t, Frame&) { return 0; }
-
-#endif

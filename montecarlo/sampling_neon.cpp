@@ -1,10 +1,7 @@
-#include "montecarlo/sampling_neon.hpp"
-
-#if defined(__aarch64__)
-
+// The sampling in 128-bit NEON vectors, which every AArch64 processor has.
 #include <arm_neon.h>
 
-bool neon_available() { return true; }
+#include "montecarlo/sampling_kernels.hpp"
 
 namespace {
 
@@ -35,44 +32,35 @@ inline uint32x4_t four_samples(uint32x4_t xs, uint32x4_t ys, uint32_t bound, int
 // holds the state of the x draw of the j-th sample, of the y states that of
 // its y draw, each sixteen steps ahead per group.
 std::int64_t sample_points_neon(const SamplingConstants& c, std::uint32_t& state, std::int64_t count, Frame& frame) {
-  std::int64_t groups = count / 8;
+  constexpr int size = 8;
+  constexpr GeneratorJump group_jump = generator_jump(2 * size);
+  const std::int64_t groups = count / size;
   if (groups <= 0) return 0;
   std::uint8_t* const pixels = &frame.pixels[0][0];
-  std::uint32_t lanes[2][8];
+  std::uint32_t lanes[2][size];
   first_group(state, lanes);
   uint32x4_t xs[2] = {vld1q_u32(lanes[0]), vld1q_u32(lanes[0] + 4)};
   uint32x4_t ys[2] = {vld1q_u32(lanes[1]), vld1q_u32(lanes[1] + 4)};
   const uint32x4_t jump_increment = vdupq_n_u32(group_jump.increment);
   const int32x4_t centre = vdupq_n_s32(c.centre);
   const int32x4_t radius_sq = vdupq_n_s32(c.radius_sq);
-  std::uint32_t index[8];
-  std::int64_t inside = 0;
+  std::uint32_t index[size];
   std::uint32_t last_state = 0;
-  while (groups > 0) {
-    // Lane counts stay far below 2^32 within one stretch.
-    const std::int64_t stretch = groups < (std::int64_t{1} << 24) ? groups : (std::int64_t{1} << 24);
+  const std::int64_t inside = in_stretches(groups, [&](std::int64_t stretch) {
     uint32x4_t counts[2] = {vdupq_n_u32(0), vdupq_n_u32(0)};
     for (std::int64_t g = 0; g < stretch; ++g) {
       vst1q_u32(index, four_samples(xs[0], ys[0], c.bound, centre, radius_sq, counts[0]));
       vst1q_u32(index + 4, four_samples(xs[1], ys[1], c.bound, centre, radius_sq, counts[1]));
-      for (int k = 0; k < 8; ++k) pixels[index[k]] = light_grey;
+      for (int k = 0; k < size; ++k) pixels[index[k]] = light_grey;
       last_state = vgetq_lane_u32(ys[1], 3);
       for (int h = 0; h < 2; ++h) {
         xs[h] = vmlaq_n_u32(jump_increment, xs[h], group_jump.multiplier);
         ys[h] = vmlaq_n_u32(jump_increment, ys[h], group_jump.multiplier);
       }
     }
-    inside += vaddvq_u32(counts[0]) + std::int64_t{vaddvq_u32(counts[1])};
-    groups -= stretch;
-  }
+    return std::int64_t{vaddvq_u32(counts[0])} + std::int64_t{vaddvq_u32(counts[1])};
+  });
   state = last_state;
   return inside;
 }
 
-#else
-
-bool neon_available() { return false; }
-
-std::int64_t sample_points_neon(const SamplingConstants&, std::uint32_t&, std::int64_t, Frame&) { return 0; }
-
-#endif

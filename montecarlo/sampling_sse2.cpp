@@ -1,10 +1,8 @@
-#include "montecarlo/sampling_sse2.hpp"
-
-#if defined(__x86_64__)
-
+// The sampling in 128-bit SSE2 vectors, which every x86-64 processor has:
+// the kernel for those without AVX2.
 #include <emmintrin.h>
 
-bool sse2_available() { return true; }
+#include "montecarlo/sampling_kernels.hpp"
 
 namespace {
 
@@ -29,10 +27,12 @@ inline __m128i low_halves(__m128i states, __m128i multiplier) {
 // of a sample share one 32-bit lane as 16-bit halves for the circle test
 // and the pixel's index, each in one multiply-add.
 std::int64_t sample_points_sse2(const SamplingConstants& c, std::uint32_t& state, std::int64_t count, Frame& frame) {
-  std::int64_t groups = count / 8;
+  constexpr int size = 8;
+  constexpr GeneratorJump group_jump = generator_jump(2 * size);
+  const std::int64_t groups = count / size;
   if (groups <= 0) return 0;
   std::uint8_t* const pixels = &frame.pixels[0][0];
-  alignas(16) std::uint32_t lanes[2][8];
+  alignas(16) std::uint32_t lanes[2][size];
   first_group(state, lanes);
   __m128i xs[2], ys[2];
   for (int h = 0; h < 2; ++h) {
@@ -49,11 +49,8 @@ std::int64_t sample_points_sse2(const SamplingConstants& c, std::uint32_t& state
   const __m128i twenty_fifth = _mm_set1_epi16(static_cast<short>(twenty_fifth_multiplier));
   const __m128i column_and_row = _mm_set1_epi32(1 | (frame_width << 16));
   const __m128i first_pixel = _mm_set1_epi32(frame_width + 1);
-  alignas(16) std::uint32_t index[8];
-  std::int64_t inside = 0;
-  while (groups > 0) {
-    // Lane counts stay far below 2^31 within one stretch.
-    const std::int64_t stretch = groups < (std::int64_t{1} << 24) ? groups : (std::int64_t{1} << 24);
+  alignas(16) std::uint32_t index[size];
+  const std::int64_t inside = in_stretches(groups, [&](std::int64_t stretch) {
     __m128i counts = _mm_setzero_si128();
     for (std::int64_t g = 0; g < stretch; ++g) {
       for (int h = 0; h < 2; ++h) {
@@ -67,7 +64,7 @@ std::int64_t sample_points_sse2(const SamplingConstants& c, std::uint32_t& state
         _mm_store_si128(reinterpret_cast<__m128i*>(index + 4 * h),
                         _mm_add_epi32(_mm_madd_epi16(cells, column_and_row), first_pixel));
       }
-      for (int k = 0; k < 8; ++k) pixels[index[k]] = light_grey;
+      for (int k = 0; k < size; ++k) pixels[index[k]] = light_grey;
       last_ys = ys[1];
       for (int h = 0; h < 2; ++h) {
         xs[h] = _mm_add_epi32(low_halves(xs[h], jump_multiplier), jump_increment);
@@ -76,18 +73,12 @@ std::int64_t sample_points_sse2(const SamplingConstants& c, std::uint32_t& state
     }
     alignas(16) std::int32_t lane_counts[4];
     _mm_store_si128(reinterpret_cast<__m128i*>(lane_counts), counts);
-    for (std::int32_t n : lane_counts) inside += n;
-    groups -= stretch;
-  }
+    std::int64_t sum = 0;
+    for (std::int32_t n : lane_counts) sum += n;
+    return sum;
+  });
   _mm_store_si128(reinterpret_cast<__m128i*>(lanes[1]), last_ys);
   state = lanes[1][3];
   return inside;
 }
 
-#else
-
-bool sse2_available() { return false; }
-
-std::int64_t sample_points_sse2(const SamplingConstants&, std::uint32_t&, std::int64_t, Frame&) { return 0; }
-
-#endif

@@ -1,10 +1,7 @@
-#include "montecarlo/sampling_wasm.hpp"
-
-#if defined(__wasm_simd128__)
-
+// The sampling in WebAssembly's 128-bit vectors (the browser build).
 #include <wasm_simd128.h>
 
-bool wasm_simd_available() { return true; }
+#include "montecarlo/sampling_kernels.hpp"
 
 namespace {
 
@@ -36,7 +33,7 @@ inline v128_t cells(v128_t scaled, v128_t twenty_fifth) {
 // stores slow the loop down by half.
 std::int64_t sample_points_wasm_simd(const SamplingConstants& c, std::uint32_t& state, std::int64_t count,
                                      Frame& frame) {
-  std::int64_t steps = count / 4;
+  const std::int64_t steps = count / 4;
   if (steps <= 0) return 0;
   // The pixel of cell (0, 0) is (1, 1).
   std::uint8_t* const pixels = &frame.pixels[1][1];
@@ -56,10 +53,7 @@ std::int64_t sample_points_wasm_simd(const SamplingConstants& c, std::uint32_t& 
   // Two generator steps a sample.
   const GeneratorJump whole = generator_jump(2 * 4 * steps);
   state = state * whole.multiplier + whole.increment;
-  std::int64_t inside = 0;
-  while (steps > 0) {
-    // Lane counts stay far below 2^31 within one stretch.
-    const std::int64_t stretch = steps < (std::int64_t{1} << 24) ? steps : (std::int64_t{1} << 24);
+  return in_stretches(steps, [&](std::int64_t stretch) {
     v128_t counts = wasm_i32x4_splat(0);
     for (std::int64_t g = 0; g < stretch; ++g) {
       const v128_t a = scaled_draws(first, bound, low_half), b = scaled_draws(second, bound, low_half);
@@ -75,17 +69,8 @@ std::int64_t sample_points_wasm_simd(const SamplingConstants& c, std::uint32_t& 
       pixels[wasm_u32x4_extract_lane(index, 2)] = light_grey;
       pixels[wasm_u32x4_extract_lane(index, 3)] = light_grey;
     }
-    inside += wasm_i32x4_extract_lane(counts, 0) + wasm_i32x4_extract_lane(counts, 1) +
-              wasm_i32x4_extract_lane(counts, 2) + wasm_i32x4_extract_lane(counts, 3);
-    steps -= stretch;
-  }
-  return inside;
+    return std::int64_t{wasm_i32x4_extract_lane(counts, 0)} + wasm_i32x4_extract_lane(counts, 1) +
+           wasm_i32x4_extract_lane(counts, 2) + wasm_i32x4_extract_lane(counts, 3);
+  });
 }
 
-#else
-
-bool wasm_simd_available() { return false; }
-
-std::int64_t sample_points_wasm_simd(const SamplingConstants&, std::uint32_t&, std::int64_t, Frame&) { return 0; }
-
-#endif

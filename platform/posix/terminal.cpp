@@ -45,6 +45,10 @@ State state;
 volatile std::sig_atomic_t break_requested = 0;
 volatile std::sig_atomic_t size_changed = 0;
 volatile std::sig_atomic_t resumed = 0;
+// SIGTERM and SIGHUP, when deferred: the signal that asked for the end (0:
+// none yet), and the seconds the program has for it.
+volatile std::sig_atomic_t end_signal = 0;
+unsigned end_grace_seconds = 0;
 
 // What a signal handler sends to give the terminal its modes back: cancel a
 // sequence in progress, reset the attributes and the scroll region, put the
@@ -140,6 +144,21 @@ void on_fatal_signal(int sig) {
   raise(sig);
 }
 
+// A deferred ending signal: the program ends at its next look at the
+// terminal, or at once when the grace runs out (SIGALRM) or a second one
+// comes.
+void on_end_signal(int sig) {
+  if (end_signal != 0) {
+    on_fatal_signal(sig);
+    return;
+  }
+  end_signal = sig;
+  alarm(end_grace_seconds);
+  wake();
+}
+
+void on_grace_over(int) { on_fatal_signal(end_signal); }
+
 bool ignored(int sig) {
   struct sigaction current{};
   return sigaction(sig, nullptr, &current) == 0 && current.sa_handler == SIG_IGN;
@@ -150,6 +169,15 @@ void install(int sig, void (*handler)(int)) {
   action.sa_handler = handler;
   sigemptyset(&action.sa_mask);
   sigaction(sig, &action, &previous_actions[sig]);
+}
+
+// Another handler for a signal already installed: what it did before the
+// program came stays in previous_actions.
+void replace(int sig, void (*handler)(int)) {
+  struct sigaction action{};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  sigaction(sig, &action, nullptr);
 }
 
 // A signal ignored when the program starts stays ignored (nohup, a
@@ -318,7 +346,29 @@ class PosixTerminal final : public Terminal {
     events.break_key = take(break_requested);
     events.resized = take(size_changed);
     events.resumed = take(resumed);
+    events.end_asked = end_signal != 0;
     return events;
+  }
+
+  void defer_end_signals(unsigned grace_seconds) override {
+    end_grace_seconds = grace_seconds;
+    // As at start: a signal ignored then stays ignored.
+    for (int sig : {SIGTERM, SIGHUP}) {
+      if (!ignored(sig)) replace(sig, on_end_signal);
+    }
+    install(SIGALRM, on_grace_over);
+  }
+
+  void end_as_asked() override {
+    const int sig = end_signal;
+    if (sig == 0) return;
+    alarm(0);
+    sigaction(sig, &previous_actions[sig], nullptr);
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, sig);
+    sigprocmask(SIG_UNBLOCK, &set, nullptr);
+    raise(sig);
   }
 
   void set_restore_text(std::string_view bytes) override {

@@ -8,13 +8,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string>
 
-#include "foundation/number_text.hpp"
-#include "montecarlo/display.hpp"
-#include "montecarlo/log.hpp"
-#include "montecarlo/model.hpp"
-#include "montecarlo/publisher.hpp"
-#include "montecarlo/sampling.hpp"
+#include "montecarlo/refresh.hpp"
+#include "montecarlo/run.hpp"
 
 namespace {
 
@@ -41,43 +38,44 @@ std::uint64_t frame_digest(const Frame& frame) {
   return h;
 }
 
-Frame frame;
+void append_file(std::FILE* to, const std::string& path) {
+  std::FILE* from = std::fopen(path.c_str(), "rb");
+  char buffer[1 << 16];
+  std::size_t n;
+  while (from != nullptr && (n = std::fread(buffer, 1, sizeof buffer, from)) > 0) std::fwrite(buffer, 1, n, to);
+  if (from != nullptr) std::fclose(from);
+  std::remove(path.c_str());
+}
 
-void run_model(const Run& run, Log& log) {
-  MonteCarlo m;
-  m.random_state = run.state;
-  frame_clear(frame, black);
-  setup_model(m, run.max_y);
-  draw_square_and_circle(frame, run.max_y);
-  reset_counters(m);
-  ValueTexts texts;
-  draw_labels_and_pi(frame, m.edge, texts);
-  start_sampling(m);
-  // As the program samples and publishes its refreshes.
-  auto publisher = std::make_unique<Publisher>();
-  start_publisher(*publisher, frame, m.edge, texts, log, 1);
-  for (int r = 0; r < run.refreshes; ++r) {
-    sample_into_frame(m, refresh_period, frame);
-    publish_refresh_note(*publisher, m, frame);
+// One run, its log lines appended to `log`.
+void run_model(const Run& r, std::FILE* log, const std::string& part_path) {
+  auto run = std::make_unique<MonteCarloRun>();
+  run->model.random_state = r.state;
+  if (open_log(run->log, part_path.c_str()) != 0) {
+    std::perror(part_path.c_str());
+    std::exit(1);
   }
-  const int error = finish_publisher(*publisher, frame);
-  stop_publisher(*publisher);
+  // As the program samples and publishes its refreshes.
+  start_run(*run, r.max_y, 1);
+  sample_refreshes(*run, r.refreshes);
+  const int error = finish_run(*run);
+  end_run(*run);
   if (error != 0) {
     std::fprintf(stderr, "montecarlo_refreshes: the log cannot be written (error %d)\n", error);
     std::exit(1);
   }
-  texts = publisher->texts;
-  std::printf("%08X %d: [%.*s] [%.*s] [%.*s] [%.*s] %016llX\n", static_cast<unsigned>(run.state), run.max_y,
+  append_file(log, part_path);
+  const ValueTexts& texts = run->publisher.texts;
+  std::printf("%08X %d: [%.*s] [%.*s] [%.*s] [%.*s] %016llX\n", static_cast<unsigned>(r.state), r.max_y,
               texts.inside_text.length, texts.inside_text.chars, texts.total_text.length, texts.total_text.chars,
               texts.estimate_text.length, texts.estimate_text.chars, texts.error_text.length, texts.error_text.chars,
-              static_cast<unsigned long long>(frame_digest(frame)));
+              static_cast<unsigned long long>(frame_digest(run->frame)));
 }
 
 // Counts near the model's ratio and at the ends of the range, up to where
 // 16 * inside still fits 64 bits.
 void print_counts_table() {
   std::uint64_t x = 88172645463325252u;  // xorshift64
-  MonteCarlo m;
   for (int i = 0; i < 20000; ++i) {
     x ^= x << 13;
     x ^= x >> 7;
@@ -94,11 +92,8 @@ void print_counts_table() {
       default: inside = static_cast<std::int64_t>(x % 3); break;
     }
     if (inside < 0 || inside > total) inside = total / 2;
-    m.total = total;
-    m.inside = inside;
-    compute_estimate(m);
     char line[log_line_length + 1] = {};
-    format_log_line(line, real48_to_extended(m.estimate), abs_error(m));
+    format_refresh(inside, total, line);
     std::printf("%lld %lld %.*s\n", static_cast<long long>(inside), static_cast<long long>(total),
                 log_line_length - 2, line);
   }
@@ -111,13 +106,13 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: montecarlo_refreshes LOG\n");
     return 2;
   }
-  Log log;
-  if (open_log(log, argv[1]) != 0) {
+  std::FILE* log = std::fopen(argv[1], "wb");
+  if (log == nullptr) {
     std::perror(argv[1]);
     return 1;
   }
-  for (const Run& run : runs) run_model(run, log);
-  close_log(log);
+  for (const Run& run : runs) run_model(run, log, std::string(argv[1]) + ".run");
+  if (std::fclose(log) != 0) return 1;
   print_counts_table();
   return 0;
 }

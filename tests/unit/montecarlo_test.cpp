@@ -20,7 +20,8 @@
 #include "montecarlo/graphics_screen.hpp"
 #include "montecarlo/model.hpp"
 #include "montecarlo/publisher.hpp"
-#include "montecarlo/run_loop.hpp"
+#include "montecarlo/refresh.hpp"
+#include "montecarlo/run.hpp"
 #include "montecarlo/sampling.hpp"
 
 namespace {
@@ -94,12 +95,28 @@ TEST(MonteCarloSampling, AJumpIsThatManySteps) {
   }
 }
 
-std::vector<SamplingPath> available_paths() {
-  std::vector<SamplingPath> paths;
-  for (SamplingPath path : {SamplingPath::portable, SamplingPath::avx2, SamplingPath::sse2, SamplingPath::neon}) {
-    if (sampling_path_available(path)) paths.push_back(path);
+std::vector<const SamplingKernel*> available_kernels() {
+  std::vector<const SamplingKernel*> kernels;
+  for (const SamplingKernel& kernel : sampling_kernels()) {
+    if (kernel.available()) kernels.push_back(&kernel);
   }
-  return paths;
+  return kernels;
+}
+
+// The build has the kernels of the processor it is for, fastest first, and
+// the plain one last.
+TEST(MonteCarloSampling, TheTableHasTheKernelsOfThisProcessor) {
+  std::vector<std::string> names;
+  for (const SamplingKernel& kernel : sampling_kernels()) names.push_back(kernel.name);
+#if defined(__x86_64__)
+  EXPECT_EQ(names, (std::vector<std::string>{"avx512", "avx2", "sse2", "portable"}));
+#elif defined(__aarch64__)
+  EXPECT_EQ(names, (std::vector<std::string>{"neon", "portable"}));
+#else
+  EXPECT_EQ(names, (std::vector<std::string>{"portable"}));
+#endif
+  EXPECT_EQ(fastest_sampling_path(), available_kernels().front()->path);
+  EXPECT_EQ(sampling_kernel(SamplingPath::wasm_simd).path, SamplingPath::portable);  // not in this build
 }
 
 // The model one sample at a time, each point drawn as it comes.
@@ -107,10 +124,11 @@ void reference_samples(MonteCarlo& m, std::int64_t count, Frame& frame) {
   for (std::int64_t i = 0; i < count; ++i) sample_step(m, [&frame](int x, int y) { put_pixel(frame, x, y, light_grey); });
 }
 
-TEST(MonteCarloSampling, EveryPathGivesTheSamplesOneAtATime) {
-  for (SamplingPath path : available_paths()) {
+TEST(MonteCarloSampling, EveryKernelGivesTheSamplesOneAtATime) {
+  for (const SamplingKernel* kernel : available_kernels()) {
+    const SamplingPath path = kernel->path;
     for (std::uint32_t seed : {0u, 0x384E0C22u, 0xFFFFFFFFu, 12345u}) {
-      for (std::int64_t count : {0, 1, 7, 8, 9, 15, 16, 17, 2500, 100003, 3000001}) {
+      for (std::int64_t count : {0, 1, 7, 8, 9, 15, 16, 17, 31, 32, 33, 2500, 100003, 3000001}) {
         MonteCarlo fast = model_for(479), slow = model_for(479);
         fast.random_state = slow.random_state = seed;
         // Earlier points and the picture stay as they are.
@@ -120,7 +138,7 @@ TEST(MonteCarloSampling, EveryPathGivesTheSamplesOneAtATime) {
         *slow_frame = *fast_frame;
         sample_into_frame(fast, count, *fast_frame, path);
         reference_samples(slow, count, *slow_frame);
-        const auto where = testing::Message() << sampling_path_name(path) << " seed " << seed << " count " << count;
+        const auto where = testing::Message() << kernel->name << " seed " << seed << " count " << count;
         EXPECT_EQ(fast.random_state, slow.random_state) << where;
         EXPECT_EQ(fast.total, slow.total) << where;
         EXPECT_EQ(fast.inside, slow.inside) << where;
@@ -144,6 +162,15 @@ TEST(MonteCarloModel, TheEstimateOf500In2500) {
   char line[log_line_length];
   format_log_line(line, real48_to_extended(m.estimate), abs_error(m));
   EXPECT_EQ(std::string(line, log_line_length), " 3.20000000000073E+0000    5.84073464109344E-0002\r\n");
+  // The refresh as the formatting threads make it: the same texts and line.
+  char refresh_line[log_line_length];
+  const FormattedRefresh refresh = format_refresh(500, 2500, refresh_line);
+  EXPECT_EQ(refresh.texts.inside_text.view(), "                 500");
+  EXPECT_EQ(refresh.texts.total_text.view(), "                2500");
+  EXPECT_EQ(refresh.texts.estimate_text.view(), estimate_text.view());
+  EXPECT_EQ(refresh.texts.error_text.view(), error_text.view());
+  EXPECT_EQ(std::string(refresh_line, log_line_length), std::string(line, log_line_length));
+  EXPECT_EQ(refresh.cover, edge_cover(refresh.texts));
 }
 
 TEST(MonteCarloModel, TheRefreshSchedule) {
@@ -296,28 +323,26 @@ struct ReferenceRun {
 
 // Points on both columns of the text edge, as if they had landed there
 // before: a draw lands on the second column (x = max_y) only once in 47 801.
-void grey_edge(Picture& picture) {
+void grey_edge(Frame& frame) {
   for (int y : value_rows)
-    for (int line = 0; line < 8; ++line) picture.frame.pixels[y + line][478] = picture.frame.pixels[y + line][479] = light_grey;
+    for (int line = 0; line < 8; ++line) frame.pixels[y + line][478] = frame.pixels[y + line][479] = light_grey;
 }
 
-// The same run through the publisher, into a log file.
+// The same run as the program starts it, into a log file.  Points on the
+// edge before the first refresh are points of that refresh.
 struct PublishedRun {
-  std::unique_ptr<Picture> picture = std::make_unique<Picture>();
-  std::unique_ptr<Publisher> publisher = std::make_unique<Publisher>();
-  Log log;
+  std::unique_ptr<MonteCarloRun> run = std::make_unique<MonteCarloRun>();
   bool own_path;
   std::string path;
   PublishedRun(std::uint32_t seed, int threads, const char* log_path = nullptr, bool edge_points = false)
       : own_path(log_path == nullptr), path(own_path ? temporary_path() : log_path) {
-    picture->m.random_state = seed;
-    if (edge_points) grey_edge(*picture);
-    EXPECT_EQ(open_log(log, path.c_str()), 0);
-    start_publisher(*publisher, picture->frame, picture->m.edge, picture->texts, log, threads);
+    run->model.random_state = seed;
+    EXPECT_EQ(open_log(run->log, path.c_str()), 0);
+    start_run(*run, 479, threads);
+    if (edge_points) grey_edge(run->frame);
   }
   ~PublishedRun() {
-    stop_publisher(*publisher);
-    close_log(log);
+    end_run(*run);
     if (own_path) std::remove(path.c_str());
   }
 };
@@ -383,23 +408,24 @@ TEST(MonteCarloRun, TheRunIsTheRunOneSampleAtATime) {
   };
   for (const RunCase& c : cases) {
     const auto where = testing::Message() << "seed " << c.seed << " step " << c.step << " stop at " << c.stop_at;
-    PublishedRun run(c.seed, c.threads, nullptr, c.edge_points);
+    PublishedRun published(c.seed, c.threads, nullptr, c.edge_points);
+    MonteCarloRun& run = *published.run;
     auto reference = std::make_unique<ReferenceRun>(c.seed);
-    if (c.edge_points) grey_edge(reference->picture);
-    StopAndWatch keys{run.picture->m, *run.publisher, *reference, c.stop_at, c.step == refresh_period};
+    if (c.edge_points) grey_edge(reference->picture.frame);
+    StopAndWatch keys{run.model, run.publisher, *reference, c.stop_at, c.step == refresh_period};
     Pace pace;
     pace.step = c.step;
-    EXPECT_EQ(run_sampling(run.picture->m, run.picture->frame, *run.publisher, keys, pace), SamplingEnd::key) << where;
-    EXPECT_EQ(finish_publisher(*run.publisher, run.picture->frame), 0);
-    const MonteCarlo& m = run.picture->m;
+    EXPECT_EQ(run_sampling(run, keys, pace), SamplingEnd::key) << where;
+    EXPECT_EQ(finish_run(run), 0);
+    const MonteCarlo& m = run.model;
     reference->run_to(m.total);
     EXPECT_GE(m.total, c.stop_at) << where;
     EXPECT_LT(m.total, c.stop_at + c.step) << where;
     EXPECT_EQ(m.inside, reference->picture.m.inside) << where;
     EXPECT_EQ(m.random_state, reference->picture.m.random_state) << where;
-    EXPECT_EQ(std::memcmp(run.picture->frame.pixels, reference->picture.frame.pixels, sizeof run.picture->frame.pixels), 0)
+    EXPECT_EQ(std::memcmp(run.frame.pixels, reference->picture.frame.pixels, sizeof run.frame.pixels), 0)
         << "the frame the sampling leaves, " << where;
-    EXPECT_EQ(file_contents(run.path), reference->log) << where;
+    EXPECT_EQ(file_contents(published.path), reference->log) << where;
     if (keys.looks > 7) {
       EXPECT_GT(keys.frames, 0) << where;
     }
@@ -429,10 +455,10 @@ struct StopAfter {
 // and 16 * 421639364 / 2^31 is 3.1414581...
 TEST(MonteCarloRun, TheSamplingStopsAtTheEndOfThePeriod) {
   PublishedRun run(0, formatting_threads_for_this_machine());
-  StopAfter keys{run.picture->m, 858994 + 10};  // should the period not end it
-  EXPECT_EQ(run_sampling(run.picture->m, run.picture->frame, *run.publisher, keys, Pace{}), SamplingEnd::period);
-  EXPECT_EQ(finish_publisher(*run.publisher, run.picture->frame), 0);
-  const MonteCarlo& m = run.picture->m;
+  const MonteCarlo& m = run.run->model;
+  StopAfter keys{m, 858994 + 10};  // should the period not end it
+  EXPECT_EQ(run_sampling(*run.run, keys, Pace{}), SamplingEnd::period);
+  EXPECT_EQ(finish_run(*run.run), 0);
   EXPECT_EQ(m.total, 2147485000);
   // Past the period the generator and the samples repeat those from the start.
   MonteCarlo start = model_for(479);
@@ -441,8 +467,9 @@ TEST(MonteCarloRun, TheSamplingStopsAtTheEndOfThePeriod) {
   EXPECT_EQ(m.inside, 421639364 + start.inside);
   const std::string log = file_contents(run.path);
   EXPECT_EQ(log.size(), std::size_t{858994} * log_line_length);
-  const RefreshValues last = refresh_values(m.inside, m.total);
-  EXPECT_EQ(log.substr(log.size() - log_line_length), log_line_of(last.estimate, last.error));
+  char line[log_line_length];
+  const FormattedRefresh last = format_refresh(m.inside, m.total, line);
+  EXPECT_EQ(log.substr(log.size() - log_line_length), std::string(line, log_line_length));
   EXPECT_EQ(last.texts.estimate_text.view().substr(0, 8), "3.141458");
 }
 
@@ -506,27 +533,20 @@ bool same_pixels(const std::vector<std::uint8_t>& shown, const Frame& frame) {
 // frame the sampling leaves.
 TEST(MonteCarloWindow, TheWindowShowsFramesOfRefreshesAndLastTheFrameTheSamplingLeaves) {
   RecordingWindow window;
-  start_graphics(window);
-  auto publisher = std::make_unique<Publisher>();
-  Log log;
-  const std::string path = temporary_path();
-  ASSERT_EQ(open_log(log, path.c_str()), 0);
-  open_graphics();
-  // The picture as the program draws it at start (the reference draws it the same way).
-  auto picture = std::make_unique<Picture>();
-  Frame& frame = graphics_frame();
-  std::memcpy(frame.pixels, picture->frame.pixels, sizeof frame.pixels);
-  MonteCarlo m = picture->m;
-  m.random_state = 0x384E0C22u;
-  ValueTexts texts = picture->texts;
-  show_frame(frame);
-  start_publisher(*publisher, frame, m.edge, texts, log, 2);
-  show_frames_of(publisher.get());
-  ScreenKeys keys;
-  EXPECT_EQ(run_sampling(m, frame, *publisher, keys, Pace{}), SamplingEnd::key);
-  show_frames_of(nullptr);
-  EXPECT_EQ(finish_publisher(*publisher, frame), 0);
-  show_frame(frame);
+  auto screen = std::make_unique<GraphicsScreen>();
+  start_graphics(*screen, window);
+  open_graphics(*screen);
+  PublishedRun published(0x384E0C22u, 2);
+  MonteCarloRun& run = *published.run;
+  const MonteCarlo& m = run.model;
+  show_frame(*screen, run.frame);
+  show_frames_of(*screen, &run.publisher);
+  ScreenKeys keys{*screen};
+  EXPECT_EQ(run_sampling(run, keys, Pace{}), SamplingEnd::key);
+  show_frames_of(*screen, nullptr);
+  EXPECT_EQ(finish_run(run), 0);
+  const Frame& frame = run.frame;
+  show_frame(*screen, frame);
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   for (;;) {
     {
@@ -535,11 +555,8 @@ TEST(MonteCarloWindow, TheWindowShowsFramesOfRefreshesAndLastTheFrameTheSampling
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
-  close_graphics();
+  close_graphics(*screen);
   EXPECT_TRUE(window.closed);
-  stop_publisher(*publisher);
-  close_log(log);
-  std::remove(path.c_str());
 
   // The frames shown against the run one sample at a time: a frame is
   // looked for among the refreshes by its row of the total first.
@@ -579,14 +596,11 @@ TEST(MonteCarloWindow, TheWindowShowsFramesOfRefreshesAndLastTheFrameTheSampling
 TEST(MonteCarloLog, ABreakOrAnErrorKeepsTheWholeLines) {
   const std::string path = temporary_path();
   ChildResult result = run_in_child([&] {
-    static std::unique_ptr<PublishedRun> run;
-    run = std::make_unique<PublishedRun>(0x384E0C22u, 2, path.c_str());
-    add_end_action([] {
-      drain_publisher(*run->publisher);
-      stop_publisher(*run->publisher);
-    });
-    StopAfter keys{run->picture->m, 7};
-    run_sampling(run->picture->m, run->picture->frame, *run->publisher, keys, Pace{});
+    static std::unique_ptr<PublishedRun> published;
+    published = std::make_unique<PublishedRun>(0x384E0C22u, 2, path.c_str());
+    add_end_action([](void* run) { end_run(*static_cast<MonteCarloRun*>(run)); }, published->run.get());
+    StopAfter keys{published->run->model, 7};
+    run_sampling(*published->run, keys, Pace{});
     raise_runtime_error(215);
   });
   EXPECT_EQ(result.exit_code, 215);
@@ -617,8 +631,8 @@ TEST(MonteCarloLog, AFailedCreationGivesTheErrorCode) {
 TEST(MonteCarloLog, AFailedWriteStopsWith101) {
   ChildResult result = run_in_child([] {
     PublishedRun run(0x384E0C22u, 2, "/dev/full");
-    StopAfter keys{run.picture->m, 100000};
-    run_sampling(run.picture->m, run.picture->frame, *run.publisher, keys, Pace{});
+    StopAfter keys{run.run->model, 100000};
+    run_sampling(*run.run, keys, Pace{});
   });
   EXPECT_EQ(result.exit_code, 101);
   EXPECT_EQ(result.output.substr(0, 18), "Runtime error 101 ");

@@ -28,7 +28,7 @@ MonteCarlo model_for(std::uint32_t seed) {
 }  // namespace
 
 int main() {
-  if (!sampling_path_available(SamplingPath::wasm_simd) || fastest_sampling_path() != SamplingPath::wasm_simd) {
+  if (fastest_sampling_path() != SamplingPath::wasm_simd) {
     std::printf("the build has no WebAssembly vectors\n");
     return 1;
   }
