@@ -2,6 +2,11 @@
 // AVX-512 (its foundation and its byte and word instructions).  Only this
 // file is built for the instructions, and the kernel runs only where
 // avx512_available says the processor has them.
+// GCC 12's AVX-512 headers leave the "undefined" vector of their shifts and
+// multiplications uninitialized on purpose, and its warnings then point
+// into those headers (GCC bug 105593).
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <immintrin.h>
 
 #include "montecarlo/sampling_kernels.hpp"

@@ -38,9 +38,11 @@ def command_line(name, *arguments):
 
 def base_env(**more):
     """A small environment for a program under test: the path, a UTF-8 locale, and the sanitizers' options of
-    the build under test."""
+    the build under test, with the renderer it asks SDL for (under ThreadSanitizer SDL's own, without
+    OpenGL, so that no threads of the OpenGL library, which is not built for it, run in the program)."""
     env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "LANG": "C.UTF-8", "SDL_AUDIODRIVER": "none"}
-    env.update({key: value for key, value in os.environ.items() if key.endswith("SAN_OPTIONS")})
+    env.update({key: value for key, value in os.environ.items()
+                if key.endswith("SAN_OPTIONS") or key in ("SDL_RENDER_DRIVER", "SDL_FRAMEBUFFER_ACCELERATION")})
     env.update(more)
     return env
 

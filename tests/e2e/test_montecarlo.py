@@ -25,7 +25,8 @@ PERIOD_LINES = 858994
 
 def sanitized():
     """A build with the sanitizers: it takes minutes to the end of the period."""
-    return b"libasan" in subprocess.run(["ldd", program("pi_montecarlo")], capture_output=True).stdout
+    libraries = subprocess.run(["ldd", program("pi_montecarlo")], capture_output=True).stdout
+    return b"libasan" in libraries or b"libtsan" in libraries
 
 
 def white_columns(shot, y):

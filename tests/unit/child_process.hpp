@@ -11,6 +11,7 @@
 struct ChildResult {
   int exit_code;  // -1 when it did not exit normally
   std::string output;
+  int signal = 0;  // the signal that ended it, if one did
 };
 
 template <typename Body>
@@ -35,6 +36,7 @@ ChildResult run_in_child(Body body) {
   int status = 0;
   waitpid(pid, &status, 0);
   if (WIFEXITED(status)) result.exit_code = WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
   return result;
 }
 

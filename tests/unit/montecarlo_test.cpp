@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -11,6 +14,7 @@
 #include <vector>
 
 #include "child_process.hpp"
+#include "foundation/console.hpp"
 #include "foundation/number_text.hpp"
 #include "foundation/window.hpp"
 #include "montecarlo/display.hpp"
@@ -23,6 +27,11 @@
 #include "montecarlo/refresh.hpp"
 #include "montecarlo/run.hpp"
 #include "montecarlo/sampling.hpp"
+#include "platform/host.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -488,6 +497,77 @@ TEST(MonteCarloRun, ACappedRate) {
   EXPECT_EQ(next_run(m, start_pace(1000000, m.total)), 3);
 }
 
+// Keys that come once the sampling has looked at them `looks` times without
+// a sample in between (it waits for the publisher, and looks meanwhile), or
+// once `given_up` is set.
+struct KeyWhileWaiting {
+  const MonteCarlo& m;
+  int looks;
+  const std::atomic<bool>& given_up;
+  std::int64_t last_total = -1;
+  int same = 0;
+  bool stopped = false;
+  bool key_pressed() {
+    same = m.total == last_total ? same + 1 : 0;
+    last_total = m.total;
+    return !stopped && (same >= looks || given_up);
+  }
+  std::uint8_t read_key() {
+    stopped = true;
+    return 'q';
+  }
+  bool closed() { return false; }
+};
+
+// A log that takes nothing for a while (a FIFO whose reader has stopped
+// reading): the chunks fill up, the sampling waits for a place for its next
+// note and takes a key meanwhile; once the reader reads again, the log has
+// every refresh sampled.
+TEST(MonteCarloRun, AKeyIsTakenWhileTheLogIsBehind) {
+  char folder[] = "/tmp/pi-montecarlo-fifo-XXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  const std::string path = std::string(folder) + "/ipi.dat";
+  ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+  const int reader = open(path.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  {
+    PublishedRun published(0x384E0C22u, 2, path.c_str());
+    // The reader reads once the sampling has stopped, or after 20 s without
+    // the key.
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool stopped = false;
+    std::atomic<bool> given_up{false};
+    std::string received;
+    std::thread reading([&] {
+      {
+        std::unique_lock lock(mutex);
+        if (!changed.wait_for(lock, std::chrono::seconds(20), [&] { return stopped; })) given_up = true;
+      }
+      fcntl(reader, F_SETFL, fcntl(reader, F_GETFL) & ~O_NONBLOCK);
+      char buffer[1 << 16];
+      for (ssize_t n; (n = read(reader, buffer, sizeof buffer)) > 0;) received.append(buffer, static_cast<std::size_t>(n));
+    });
+    KeyWhileWaiting keys{published.run->model, 20, given_up};
+    EXPECT_EQ(run_sampling(*published.run, keys, Pace{}), SamplingEnd::key);
+    {
+      std::lock_guard lock(mutex);
+      stopped = true;
+    }
+    changed.notify_all();
+    EXPECT_EQ(finish_run(*published.run), 0);
+    EXPECT_FALSE(given_up) << "no key was taken while the log was behind";
+    const std::int64_t refreshes = published.run->model.total / refresh_period;
+    EXPECT_EQ(published.run->model.total % refresh_period, 0);
+    end_run(*published.run);  // closes the log: the reader reads to its end
+    reading.join();
+    EXPECT_EQ(received.size(), static_cast<std::size_t>(refreshes) * log_line_length);
+  }
+  close(reader);
+  std::remove(path.c_str());
+  rmdir(folder);
+}
+
 // ---- the window ------------------------------------------------------------
 
 // A window that keeps what it is shown and types "q" once it has shown a few
@@ -606,6 +686,62 @@ TEST(MonteCarloLog, ABreakOrAnErrorKeepsTheWholeLines) {
   EXPECT_EQ(result.exit_code, 215);
   EXPECT_EQ(file_contents(path).size(), 7u * log_line_length);
   std::remove(path.c_str());
+}
+
+// Keys that send the program `signal` once `refreshes` refreshes are
+// sampled, and look at the console as the program's keys do.
+struct SignalAfter {
+  const MonteCarlo& m;
+  std::int64_t refreshes;
+  int signal;
+  bool sent = false;
+  bool key_pressed() {
+    if (!sent && m.total >= refreshes * refresh_period) {
+      sent = true;
+      kill(getpid(), signal);
+    }
+    return ::key_pressed();
+  }
+  std::uint8_t read_key() { return ::read_key(); }
+  bool closed() { return false; }
+};
+
+// SIGTERM and SIGHUP end the program at its next look at the keys, once
+// every refresh sampled is in the log, and then as the signal.
+TEST(MonteCarloLog, AnEndingSignalLeavesEveryRefreshSampledInTheLog) {
+  for (const int signal : {SIGTERM, SIGHUP}) {
+    const std::string path = temporary_path();
+    const ChildResult result = run_in_child([&] {
+      start_program(host_terminal(TerminalUse::keys_beside_a_window));
+      defer_end_signals(2);
+      static std::unique_ptr<PublishedRun> published;
+      published = std::make_unique<PublishedRun>(0x384E0C22u, 2, path.c_str());
+      add_end_action([](void* run) { end_run(*static_cast<MonteCarloRun*>(run)); }, published->run.get());
+      SignalAfter keys{published->run->model, 3000, signal};
+      run_sampling(*published->run, keys, Pace{});
+      std::printf("the sampling went on after the signal\n");
+    });
+    EXPECT_EQ(result.signal, signal) << result.output;
+    EXPECT_EQ(file_contents(path).size(), 3000u * log_line_length) << strsignal(signal);
+    std::remove(path.c_str());
+  }
+}
+
+// One that the program does not take within its grace ends it at once.
+TEST(MonteCarloLog, AnEndingSignalTheProgramDoesNotTakeEndsItAfterTheGrace) {
+  const auto start = std::chrono::steady_clock::now();
+  const ChildResult result = run_in_child([] {
+    start_program(host_terminal(TerminalUse::keys_beside_a_window));
+    defer_end_signals(1);
+    kill(getpid(), SIGTERM);
+    // A long computation that never looks at the keys.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::chrono::steady_clock::now() < end) {
+    }
+    std::printf("the grace did not end it\n");
+  });
+  EXPECT_EQ(result.signal, SIGTERM) << result.output;
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
 }
 
 TEST(MonteCarloLog, WithoutARefreshTheLogStaysEmpty) {
