@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 #include "foundation/runtime_error.hpp"
@@ -83,7 +82,7 @@ std::string version_line(const ProgramAbout& about) { return std::string(about.n
 void usage_error(const ProgramAbout& about, std::string_view what) {
   std::fprintf(stderr, "%s: %.*s; %s\n", about.name, static_cast<int>(what.size()), what.data(),
                usage_line(about).c_str());
-  std::exit(2);
+  end_program(2);
 }
 
 std::vector<OptionFound> take_command_line(const ProgramAbout& about, ParsedCommandLine parsed) {
@@ -95,7 +94,7 @@ std::vector<OptionFound> take_command_line(const ProgramAbout& about, ParsedComm
     if (found.name == "help" || found.name == "version") {
       const std::string text = found.name == "help" ? help_page(about) : version_line(about) + "\n";
       std::fputs(text.c_str(), stdout);
-      std::exit(std::fflush(stdout) == 0 ? 0 : 1);
+      end_program(std::fflush(stdout) == 0 ? 0 : 1);
     }
     own.push_back(std::move(found));
   }

@@ -7,6 +7,20 @@
 
 namespace {
 
+// The escape sequences the renderer sends (ECMA-48 and the VT100's).
+// Parameters come between the introducer and the final character.
+constexpr std::string_view introducer = "\x1b[";                  // CSI: a control sequence begins
+constexpr std::string_view default_attributes = "\x1b[0m";        // SGR 0: default colours, no bold, no blink
+constexpr std::string_view whole_screen_region = "\x1b[1;25r";    // DECSTBM: rows 1 to 25 scroll (homes the cursor)
+constexpr std::string_view terminal_region = "\x1b[r";            // DECSTBM: the whole terminal scrolls again
+constexpr std::string_view cursor_home = "\x1b[H";                // CUP: the cursor to row 1, column 1
+constexpr std::string_view erase_screen = "\x1b[2J";              // ED 2: the whole screen blank
+constexpr std::string_view show_cursor = "\x1b[?25h";             // DECTCEM: the cursor visible
+constexpr std::string_view index = "\x1b" "D";                    // IND: down a row; at the region's last, it scrolls
+constexpr char cursor_position_end = 'H';                          // CUP: introducer, row ; column, H
+constexpr char region_end = 'r';                                   // DECSTBM: introducer, top ; bottom, r
+constexpr char attributes_end = 'm';                               // SGR: introducer, attributes ; ..., m
+
 bool is_blank(std::uint8_t code) { return code == ' ' || code == 0 || code == 0xFF; }
 
 // Two cells look the same when they show the same thing: a blank shows only
@@ -40,11 +54,11 @@ void move_cursor(TerminalView& view, int x, int y, std::string& out) {
       return;
     }
   }
-  out += "\x1b[";
+  out += introducer;
   append_number(y, out);
   out += ';';
   append_number(x, out);
-  out += 'H';
+  out += cursor_position_end;
   view.cursor_x = x;
   view.cursor_y = y;
 }
@@ -60,7 +74,8 @@ void set_attribute(TerminalView& view, int attribute, const RenderStyle& style, 
   if (view.attribute == attribute) return;
   const int foreground = attribute & 0x0F;
   const int background = (attribute >> 4) & 0x07;
-  out += "\x1b[0";
+  out += introducer;
+  out += '0';
   if (foreground >= 8) out += ";1";
   if (style.color) {
     if (attribute & 0x80) out += ";5";
@@ -73,7 +88,7 @@ void set_attribute(TerminalView& view, int attribute, const RenderStyle& style, 
       out += static_cast<char>('0' + ansi_color[background]);
     }
   }
-  out += 'm';
+  out += attributes_end;
   view.attribute = attribute;
 }
 
@@ -81,11 +96,11 @@ void set_attribute(TerminalView& view, int attribute, const RenderStyle& style, 
 // than the screen.
 void set_region(TerminalView& view, int top, int bottom, std::string& out) {
   if (view.region_top == top && view.region_bottom == bottom) return;
-  out += "\x1b[";
+  out += introducer;
   append_number(top, out);
   out += ';';
   append_number(bottom, out);
-  out += 'r';  // this homes the cursor
+  out += region_end;  // this homes the cursor
   view.region_top = top;
   view.region_bottom = bottom;
   view.cursor_x = view.cursor_y = 0;
@@ -102,7 +117,7 @@ void apply_scrolls(ScreenModel& screen, TerminalView& view, std::string& out) {
     if (w.left != 1 || w.right != screen_columns || w.top == w.bottom) continue;
     set_region(view, w.top, w.bottom, out);
     if (view.attribute < 0 || (view.attribute & 0x70) != 0) {
-      out += "\x1b[0m";  // the new row takes the current background
+      out += default_attributes;  // the new row takes the current background
       view.attribute = start_attribute;
     }
     // Index at the region's last row scrolls the region up by one.
@@ -110,7 +125,7 @@ void apply_scrolls(ScreenModel& screen, TerminalView& view, std::string& out) {
       view.cursor_x = view.cursor_y = 0;
       move_cursor(view, 1, w.bottom, out);
     }
-    out += "\x1b" "D";
+    out += index;
     std::memmove(&view.shown[w.top - 1], &view.shown[w.top], sizeof(view.shown[0]) * (w.bottom - w.top));
     for (Cell& cell : view.shown[w.bottom - 1]) cell = Cell{};
   }
@@ -132,7 +147,11 @@ void render(ScreenModel& screen, TerminalView& view, const RenderStyle& style, s
   if (!view.valid) {
     // The region in numbers here too: some terminals read a bare ESC [ r
     // as a new top with the old bottom.
-    out += "\x1b[0m\x1b[1;25r\x1b[H\x1b[2J\x1b[?25h";
+    out += default_attributes;
+    out += whole_screen_region;
+    out += cursor_home;
+    out += erase_screen;
+    out += show_cursor;
     view.region_top = 1;
     view.region_bottom = screen_rows;
     for (auto& row : view.shown)
@@ -190,20 +209,22 @@ int row_below_content(const ScreenModel& screen) {
 }
 
 void render_end(int row, int terminal_rows, std::string& out) {
-  out += "\x1b[0m\x1b[r";
-  if (row <= terminal_rows) {
-    out += "\x1b[";
-    append_number(row, out);
-    out += ";1H";
-  } else {
-    out += "\x1b[";
-    append_number(terminal_rows, out);
-    out += ";1H\r\n";
-  }
-  out += "\x1b[?25h";
+  // What render's set-up changed, back: the attributes, the region, the
+  // cursor shown, below the content.
+  out += default_attributes;
+  out += terminal_region;
+  out += introducer;
+  append_number(row <= terminal_rows ? row : terminal_rows, out);
+  out += ";1";
+  out += cursor_position_end;
+  if (row > terminal_rows) out += "\r\n";
+  out += show_cursor;
 }
 
 void render_message(std::string_view message, std::string& out) {
-  out += "\x1b[0m\x1b[r\x1b[H\x1b[2J";
+  out += default_attributes;
+  out += terminal_region;
+  out += cursor_home;
+  out += erase_screen;
   out += message;
 }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 #include "foundation/console.hpp"
 #include "foundation/monotonic_clock.hpp"
@@ -51,10 +52,17 @@ void handle(GraphicsScreen& screen, const WindowEvent& event) {
   }
 }
 
+// The window's keys one look at a time.  The window's side may take several
+// keys from the window system at once, typed far apart, when it has been
+// busy (showing a frame takes long on a slow machine); the sampling, which
+// looks far more often, would have seen them one by one, and would not
+// discard the second as typed together with the first (poll_key).
 void gather_window_events(GraphicsScreen& screen) {
-  WindowEvent events[WindowEventQueue::capacity];
-  const int count = take_window_events(*screen.window, events, WindowEventQueue::capacity);
-  for (int i = 0; i < count; ++i) handle(screen, events[i]);
+  const int waiting = screen.keys.keys.count;
+  WindowEvent event;
+  while (screen.keys.keys.count == waiting && take_window_events(*screen.window, &event, 1) == 1) {
+    handle(screen, event);
+  }
 }
 
 void gather_input(GraphicsScreen& screen) {
@@ -112,6 +120,9 @@ void close_graphics(GraphicsScreen& screen) {
 // at most once a millisecond, which costs a system call.
 bool ScreenKeys::key_pressed() {
   if (queue_has_code(screen.keys.keys)) return true;
+  // The codes just read were all this look had: new input waits for the
+  // next one.
+  if (std::exchange(screen.look_has_read, false)) return false;
   if (window_events_waiting(*screen.window)) {
     gather_window_events(screen);
     if (queue_has_code(screen.keys.keys)) return true;
@@ -128,6 +139,7 @@ std::uint8_t ScreenKeys::read_key() {
     gather_input(screen);
     if (!queue_has_code(screen.keys.keys)) wait_for_input();
   }
+  screen.look_has_read = true;
   return queue_take_code(screen.keys.keys);
 }
 

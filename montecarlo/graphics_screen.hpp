@@ -30,9 +30,11 @@ struct GraphicsScreen {
   std::unique_ptr<ScreenWindow, ScreenWindowDelete> window;
   std::uint32_t palette[16];
   // The program's side: its keys, from the window and the terminal in the
-  // order they came, and when it looks at the terminal next.
+  // order they came; when it looks at the terminal next; whether codes were
+  // read since the keys were last looked for.
   WindowKeys keys;
   std::int64_t next_input_check_ns = 0;
+  bool look_has_read = false;
   bool closed = false;  // the user has closed the window
 };
 

@@ -9,7 +9,7 @@ import unittest
 
 from common import CTRL_C, CTRL_Z, ENTER, ESC, LEFT, RUNTIME_ERROR_LINE, SPACE, letter
 from terminal import Terminal, base_env, command, command_line, program
-from waiting import Process, file_size, wait_for_size, wait_until
+from waiting import SLOWDOWN, Process, file_size, wait_for_size, wait_until
 from xserver import XServer
 
 BLACK, GREY, WHITE = (0, 0, 0), (0xAA, 0xAA, 0xAA), (0xFF, 0xFF, 0xFF)
@@ -170,12 +170,17 @@ class MonteCarloOnADesktop(WindowedRun):
         self.assert_exit_code(255)
         self.assertGreater(len(self.log_lines()), 0)
 
-    def test_sigterm_keeps_whole_lines(self):
-        self.start()
-        wait_for_size(self.log)
-        self.process.send_signal(signal.SIGTERM)
-        self.assert_exit_code(-signal.SIGTERM)
-        self.assertGreater(len(self.log_lines()), 0)
+    def test_sigterm_and_sighup_end_it_after_the_log_has_what_was_sampled(self):
+        # At full speed, with the lines of tens of thousands of refreshes on their way to the log; within the
+        # two seconds the program has for them.
+        for sig in (signal.SIGTERM, signal.SIGHUP):
+            with self.subTest(signal=sig.name):
+                self.start()
+                wait_for_size(self.log, 10000 * 51)
+                self.process.send_signal(sig)
+                wait_until(lambda: self.process.poll() is not None, timeout=5 * SLOWDOWN, what="the program to end")
+                self.assertEqual(self.process.returncode, -sig, self.describe())
+                self.assertGreater(len(self.log_lines()), 10000)
 
     def test_a_log_that_cannot_be_created_stops_it_before_any_window(self):
         os.mkdir(self.log)

@@ -1,10 +1,15 @@
 #include "foundation/command_line.hpp"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <initializer_list>
 #include <string>
 #include <vector>
+
+#include "child_process.hpp"
+#include "foundation/runtime_error.hpp"
 
 namespace {
 
@@ -118,6 +123,25 @@ TEST(CommandLine, UsageHelpAndVersion) {
             "  --help     ten opis\n"
             "  --version  nazwa i wersja programu\n");
   EXPECT_TRUE(version_line(about).starts_with("pi_test (pi suite) ")) << version_line(about);
+}
+
+// A usage error and --help end the program as every end does: through the
+// exit a back end may set (the browser's tells the page).
+TEST(CommandLine, AUsageErrorAndTheHelpLeaveThroughTheProgramsExit) {
+  const ProgramAbout about{"pi_test", options, {}, {}};
+  for (const char* word : {"--colour", "--help"}) {
+    const ChildResult result = run_in_child([&] {
+      set_program_exit([](int code) {
+        std::printf("left with %d\n", code);
+        std::fflush(stdout);
+        _exit(42);
+      });
+      Arguments arguments{word};
+      take_command_line(about, arguments.parse());
+    });
+    EXPECT_EQ(result.exit_code, 42) << word;
+    EXPECT_NE(result.output.find(word[2] == 'h' ? "left with 0" : "left with 2"), std::string::npos) << result.output;
+  }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "child_process.hpp"
+#include "foundation/keys.hpp"
 #include "foundation/speaker.hpp"
 #include "foundation/terminal.hpp"
 
@@ -150,8 +151,8 @@ TEST(Console, KeysFromTheTerminalsBytes) {
     std::vector<int> codes;
   };
   const Case cases[] = {
-      {"a cursor key: 0, then its scan code", on_a_terminal(), {"\x1b[A", "z"}, {0, 72, 'z'}},
-      {"a sequence split across reads", on_a_terminal(), {"\x1b[1", "5~"}, {0, 63}},
+      {"a cursor key: 0, then its scan code", on_a_terminal(), {"\x1b[A", "z"}, {0, scan_code::up, 'z'}},
+      {"a sequence split across reads", on_a_terminal(), {"\x1b[1", "5~"}, {0, scan_code::f5}},
       {"a lone Esc after its quiet", on_a_terminal(), {"\x1b"}, {27}},
       {"Ctrl-J typed on a terminal", on_a_terminal(), {"\n\r"}, {10, 13}},
       {"the line ends of a script", on_pipes(), {"a\nb\r\n"}, {'a', 13, 'b', 13}},
@@ -166,7 +167,7 @@ TEST(Console, APendingScanCodeIsAKeyPressed) {
   EXPECT_TRUE(key_pressed());
   flush_type_ahead();  // the scan code is no longer in the keyboard buffer
   EXPECT_TRUE(key_pressed());
-  EXPECT_EQ(read_key(), 59);
+  EXPECT_EQ(read_key(), scan_code::f1);
   EXPECT_FALSE(key_pressed());
 }
 

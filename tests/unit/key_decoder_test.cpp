@@ -33,26 +33,27 @@ struct Case {
 };
 
 TEST(KeyDecoder, TurnsWhatTerminalsSendIntoKeyCodes) {
+  using namespace scan_code;
   const Case cases[] = {
       {"a", {97}}, {"\r", {13}}, {"\n", {13}}, {"\r\n", {13}}, {"\r\r", {13, 13}}, {"\x7f", {8}}, {"\b", {8}},
       {"\t", {9}}, {"\x13", {19}}, {"\x04", {4}},
       // cursor keys, normal and application mode, with modifiers
-      {"\x1b[A", {0, 72}}, {"\x1b[B", {0, 80}}, {"\x1b[C", {0, 77}}, {"\x1b[D", {0, 75}},
-      {"\x1bOA", {0, 72}}, {"\x1bOD", {0, 75}}, {"\x1b[1;5A", {0, 141}},
-      {"\x1b[H", {0, 71}}, {"\x1b[F", {0, 79}}, {"\x1bOH", {0, 71}}, {"\x1bOF", {0, 79}},
-      {"\x1b[1~", {0, 71}}, {"\x1b[7~", {0, 71}}, {"\x1b[4~", {0, 79}}, {"\x1b[8~", {0, 79}},
-      {"\x1b[5~", {0, 73}}, {"\x1b[6~", {0, 81}}, {"\x1b[2~", {0, 82}}, {"\x1b[3~", {0, 83}},
+      {"\x1b[A", {0, up}}, {"\x1b[B", {0, down}}, {"\x1b[C", {0, right}}, {"\x1b[D", {0, left}},
+      {"\x1bOA", {0, up}}, {"\x1bOD", {0, left}}, {"\x1b[1;5A", {0, ctrl_up}},
+      {"\x1b[H", {0, home}}, {"\x1b[F", {0, end}}, {"\x1bOH", {0, home}}, {"\x1bOF", {0, end}},
+      {"\x1b[1~", {0, home}}, {"\x1b[7~", {0, home}}, {"\x1b[4~", {0, end}}, {"\x1b[8~", {0, end}},
+      {"\x1b[5~", {0, page_up}}, {"\x1b[6~", {0, page_down}}, {"\x1b[2~", {0, insert}}, {"\x1b[3~", {0, del}},
       // function keys: xterm, VT220/rxvt, the Linux console
-      {"\x1bOP", {0, 59}}, {"\x1bOQ", {0, 60}}, {"\x1bOR", {0, 61}}, {"\x1bOS", {0, 62}},
-      {"\x1b[1;2P", {0, 84}}, {"\x1b[11~", {0, 59}}, {"\x1b[15~", {0, 63}}, {"\x1b[17~", {0, 64}},
-      {"\x1b[21~", {0, 68}}, {"\x1b[23~", {0, 133}}, {"\x1b[24~", {0, 134}},
-      {"\x1b[[A", {0, 59}}, {"\x1b[[E", {0, 63}},
+      {"\x1bOP", {0, f1}}, {"\x1bOQ", {0, f2}}, {"\x1bOR", {0, f3}}, {"\x1bOS", {0, f4}},
+      {"\x1b[1;2P", {0, shift_f1}}, {"\x1b[11~", {0, f1}}, {"\x1b[15~", {0, f5}}, {"\x1b[17~", {0, f6}},
+      {"\x1b[21~", {0, f10}}, {"\x1b[23~", {0, f11}}, {"\x1b[24~", {0, f12}},
+      {"\x1b[[A", {0, f1}}, {"\x1b[[E", {0, f5}},
       // unknown sequences vanish whole
       {"\x1b[99~", {}}, {"\x1b[?1;2c", {}}, {"\x1b[<0;10;5M", {}}, {"\x1b[200~x", {120}}, {"\x1bOz", {}},
       {"\x1b[[Z", {}}, {"\x1b[1;2;3;4;5;6;7;8;9;10A", {}},
       // Esc: alone, doubled, before a blank, with a letter (Alt)
-      {"\x1b", {27}}, {"\x1b\x1b", {27, 27}}, {"\x1b\x1b[A", {27, 0, 72}}, {"\x1b ", {27, 32}},
-      {"\x1bx", {0, 45}}, {"\x1bQ", {0, 16}}, {"\x1b" "1", {0, 120}},
+      {"\x1b", {27}}, {"\x1b\x1b", {27, 27}}, {"\x1b\x1b[A", {27, 0, up}}, {"\x1b ", {27, 32}},
+      {"\x1bx", {0, 45}}, {"\x1bQ", {0, 16}}, {"\x1b" "1", {0, alt_1}},
       // keypad in application mode
       {"\x1bOM", {13}}, {"\x1bOp", {48}}, {"\x1bOk", {43}},
       // UTF-8 of characters the screen has, and of one it has not
@@ -61,7 +62,7 @@ TEST(KeyDecoder, TurnsWhatTerminalsSendIntoKeyCodes) {
   for (const Case& c : cases) {
     EXPECT_EQ(decode(c.bytes), c.codes) << "bytes: " << ::testing::PrintToString(std::string(c.bytes));
   }
-  EXPECT_EQ(decode(std::string(1, '\0')), (std::vector<int>{0, 3}));  // Ctrl-@
+  EXPECT_EQ(decode(std::string(1, '\0')), (std::vector<int>{0, ctrl_at}));
 }
 
 TEST(KeyDecoder, ALoneEscWaitsForItsTimeoutThenComes) {
@@ -84,7 +85,7 @@ TEST(KeyDecoder, ASequenceSplitAcrossReadsIsOneKey) {
   for (char c : std::string("1")) decoder_feed(d, static_cast<std::uint8_t>(c));
   decoder_wait(d, 5);
   for (char c : std::string("5~")) decoder_feed(d, static_cast<std::uint8_t>(c));
-  EXPECT_EQ(codes(d), (std::vector<int>{0, 63}));
+  EXPECT_EQ(codes(d), (std::vector<int>{0, scan_code::f5}));
 }
 
 TEST(KeyDecoder, AnUnfinishedSequenceAtTheTimeoutOrTheEndIsDropped) {

@@ -44,6 +44,24 @@ WindowKeyEvent shift(WindowKeyEvent e) { return e.shift = true, e; }
 WindowKeyEvent ctrl(WindowKeyEvent e) { return e.ctrl = true, e; }
 WindowKeyEvent alt(WindowKeyEvent e) { return e.alt = true, e; }
 
+// The names the tables use are the scan codes of the PC's keyboard: here
+// and only here they stand as numbers.
+TEST(Keys, TheNamesAreThePcsScanCodes) {
+  using namespace scan_code;
+  const int names[][2] = {
+      {ctrl_at, 3},         {back_tab, 15},      {f1, 59},             {f2, 60},          {f10, 68},
+      {shift_f1, 84},       {ctrl_f1, 94},       {alt_f1, 104},        {f11, 133},        {f12, 134},
+      {shift_f11, 135},     {ctrl_f11, 137},     {alt_f11, 139},       {home, 71},        {up, 72},
+      {page_up, 73},        {left, 75},          {right, 77},          {end, 79},         {down, 80},
+      {page_down, 81},      {insert, 82},        {del, 83},            {ctrl_left, 115},  {ctrl_right, 116},
+      {ctrl_end, 117},      {ctrl_page_down, 118}, {ctrl_home, 119},   {ctrl_page_up, 132}, {ctrl_up, 141},
+      {ctrl_down, 145},     {ctrl_insert, 146},  {ctrl_del, 147},      {alt_home, 151},   {alt_up, 152},
+      {alt_page_up, 153},   {alt_left, 155},     {alt_right, 157},     {alt_end, 159},    {alt_down, 160},
+      {alt_page_down, 161}, {alt_insert, 162},   {alt_del, 163},       {alt_1, 120},      {alt_0, 129},
+  };
+  for (const auto& [name, number] : names) EXPECT_EQ(name, number);
+}
+
 TEST(Keys, TheTerminalAndTheWindowGiveThePcCodes) {
   struct Case {
     const char* what;
@@ -59,39 +77,39 @@ TEST(Keys, TheTerminalAndTheWindowGiveThePcCodes) {
       {"Enter", "\r", key(Kind::enter), nullptr, {13}},
       {"Backspace", "\x7f", key(Kind::backspace), nullptr, {8}},
       {"Tab", "\t", key(Kind::tab), nullptr, {9}},
-      {"Shift-Tab", "\x1b[Z", shift(key(Kind::tab)), nullptr, {0, 15}},
+      {"Shift-Tab", "\x1b[Z", shift(key(Kind::tab)), nullptr, {0, scan_code::back_tab}},
       {"Ctrl-A", "\x01", ctrl(character('a')), "a", {1}},
       {"Ctrl-J", "\n", ctrl(character('j')), "j", {10}},
       {"Alt-x", "\x1bx", alt(character('x')), "x", {0, 45}},
       {"Alt-Q", "\x1bQ", alt(shift(character('q'))), "Q", {0, 16}},
-      {"Alt-1", "\x1b" "1", alt(character('1')), "1", {0, 120}},
-      {"F1", "\x1bOP", function(1), nullptr, {0, 59}},
-      {"Shift-F1", "\x1b[1;2P", shift(function(1)), nullptr, {0, 84}},
-      {"Ctrl-F1", "\x1b[1;5P", ctrl(function(1)), nullptr, {0, 94}},
-      {"Alt-F1", "\x1b[1;3P", alt(function(1)), nullptr, {0, 104}},
-      {"F5", "\x1b[15~", function(5), nullptr, {0, 63}},
+      {"Alt-1", "\x1b" "1", alt(character('1')), "1", {0, scan_code::alt_1}},
+      {"F1", "\x1bOP", function(1), nullptr, {0, scan_code::f1}},
+      {"Shift-F1", "\x1b[1;2P", shift(function(1)), nullptr, {0, scan_code::shift_f1}},
+      {"Ctrl-F1", "\x1b[1;5P", ctrl(function(1)), nullptr, {0, scan_code::ctrl_f1}},
+      {"Alt-F1", "\x1b[1;3P", alt(function(1)), nullptr, {0, scan_code::alt_f1}},
+      {"F5", "\x1b[15~", function(5), nullptr, {0, scan_code::f5}},
       {"Ctrl-F10", "\x1b[21;5~", ctrl(function(10)), nullptr, {0, 103}},
-      {"F11", "\x1b[23~", function(11), nullptr, {0, 133}},
+      {"F11", "\x1b[23~", function(11), nullptr, {0, scan_code::f11}},
       {"Shift-F12", "\x1b[24;2~", shift(function(12)), nullptr, {0, 136}},
       {"Alt-F12", "\x1b[24;3~", alt(function(12)), nullptr, {0, 140}},
-      {"Up", "\x1b[A", navigation(Navigation::up), nullptr, {0, 72}},
-      {"Shift-Up", "\x1b[1;2A", shift(navigation(Navigation::up)), nullptr, {0, 72}},
-      {"Ctrl-Left", "\x1b[1;5D", ctrl(navigation(Navigation::left)), nullptr, {0, 115}},
-      {"Ctrl-Right", "\x1b[1;5C", ctrl(navigation(Navigation::right)), nullptr, {0, 116}},
-      {"Ctrl-Up", "\x1b[1;5A", ctrl(navigation(Navigation::up)), nullptr, {0, 141}},
-      {"Ctrl-Down", "\x1b[1;5B", ctrl(navigation(Navigation::down)), nullptr, {0, 145}},
-      {"Ctrl-Home", "\x1b[1;5H", ctrl(navigation(Navigation::home)), nullptr, {0, 119}},
-      {"Ctrl-End", "\x1b[1;5F", ctrl(navigation(Navigation::end)), nullptr, {0, 117}},
-      {"Ctrl-PgUp", "\x1b[5;5~", ctrl(navigation(Navigation::page_up)), nullptr, {0, 132}},
-      {"Ctrl-PgDn", "\x1b[6;5~", ctrl(navigation(Navigation::page_down)), nullptr, {0, 118}},
-      {"Alt-Left", "\x1b[1;3D", alt(navigation(Navigation::left)), nullptr, {0, 155}},
-      {"Home", "\x1b[H", navigation(Navigation::home), nullptr, {0, 71}},
-      {"End", "\x1b[F", navigation(Navigation::end), nullptr, {0, 79}},
-      {"PgUp", "\x1b[5~", navigation(Navigation::page_up), nullptr, {0, 73}},
-      {"PgDn", "\x1b[6~", navigation(Navigation::page_down), nullptr, {0, 81}},
-      {"Ins", "\x1b[2~", navigation(Navigation::insert), nullptr, {0, 82}},
-      {"Del", "\x1b[3~", navigation(Navigation::del), nullptr, {0, 83}},
-      {"Ctrl-Del", "\x1b[3;5~", ctrl(navigation(Navigation::del)), nullptr, {0, 147}},
+      {"Up", "\x1b[A", navigation(Navigation::up), nullptr, {0, scan_code::up}},
+      {"Shift-Up", "\x1b[1;2A", shift(navigation(Navigation::up)), nullptr, {0, scan_code::up}},
+      {"Ctrl-Left", "\x1b[1;5D", ctrl(navigation(Navigation::left)), nullptr, {0, scan_code::ctrl_left}},
+      {"Ctrl-Right", "\x1b[1;5C", ctrl(navigation(Navigation::right)), nullptr, {0, scan_code::ctrl_right}},
+      {"Ctrl-Up", "\x1b[1;5A", ctrl(navigation(Navigation::up)), nullptr, {0, scan_code::ctrl_up}},
+      {"Ctrl-Down", "\x1b[1;5B", ctrl(navigation(Navigation::down)), nullptr, {0, scan_code::ctrl_down}},
+      {"Ctrl-Home", "\x1b[1;5H", ctrl(navigation(Navigation::home)), nullptr, {0, scan_code::ctrl_home}},
+      {"Ctrl-End", "\x1b[1;5F", ctrl(navigation(Navigation::end)), nullptr, {0, scan_code::ctrl_end}},
+      {"Ctrl-PgUp", "\x1b[5;5~", ctrl(navigation(Navigation::page_up)), nullptr, {0, scan_code::ctrl_page_up}},
+      {"Ctrl-PgDn", "\x1b[6;5~", ctrl(navigation(Navigation::page_down)), nullptr, {0, scan_code::ctrl_page_down}},
+      {"Alt-Left", "\x1b[1;3D", alt(navigation(Navigation::left)), nullptr, {0, scan_code::alt_left}},
+      {"Home", "\x1b[H", navigation(Navigation::home), nullptr, {0, scan_code::home}},
+      {"End", "\x1b[F", navigation(Navigation::end), nullptr, {0, scan_code::end}},
+      {"PgUp", "\x1b[5~", navigation(Navigation::page_up), nullptr, {0, scan_code::page_up}},
+      {"PgDn", "\x1b[6~", navigation(Navigation::page_down), nullptr, {0, scan_code::page_down}},
+      {"Ins", "\x1b[2~", navigation(Navigation::insert), nullptr, {0, scan_code::insert}},
+      {"Del", "\x1b[3~", navigation(Navigation::del), nullptr, {0, scan_code::del}},
+      {"Ctrl-Del", "\x1b[3;5~", ctrl(navigation(Navigation::del)), nullptr, {0, scan_code::ctrl_del}},
       // Letters of the Polish keyboard (AltGr is not Alt): those the PC set
       // has are their codes, the others their letters without the marks.
       {"o acute", "\xc3\xb3", key(Kind::other), "\xc3\xb3", {0xA2}},
@@ -141,7 +159,7 @@ TEST(KeyQueue, AKeyWithoutACharacterIsReadAsZeroThenItsScanCode) {
   EXPECT_EQ(queue_take_code(q), 0);
   queue_discard(q);  // the scan code whose 0 was read stays
   EXPECT_TRUE(queue_has_code(q));
-  EXPECT_EQ(queue_take_code(q), 59);
+  EXPECT_EQ(queue_take_code(q), scan_code::f1);
   EXPECT_FALSE(queue_has_code(q));
   for (int i = 0; i < KeyQueue::capacity + 5; ++i) queue_push_code(q, static_cast<std::uint8_t>('a' + i % 26));
   EXPECT_EQ(static_cast<int>(codes(q).size()), KeyQueue::capacity) << "a full buffer drops the key";

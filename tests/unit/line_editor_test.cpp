@@ -49,7 +49,8 @@ TEST(LineEditor, TheEditingKeys) {
       {"Backspace on an empty line", std::vector<int>{8, 8} + text("x") + std::vector<int>{13}, "x"},
       {"Esc", text("abc") + std::vector<int>{27} + text("d") + std::vector<int>{13}, "d"},
       {"Ctrl-A", text("abc") + std::vector<int>{1, 13}, ""},
-      {"keys without a character and other controls", text("a") + std::vector<int>{0, 72, 9, 2, 0, 59} + text("b"), "ab"},
+      {"keys without a character and other controls",
+       text("a") + std::vector<int>{0, scan_code::up, 9, 2, 0, scan_code::f1} + text("b"), "ab"},
   };
   for (const Case& c : cases) {
     Typing t;

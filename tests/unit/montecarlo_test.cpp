@@ -203,7 +203,7 @@ struct FakeKeys {
 TEST(MonteCarloModel, PollKeyTakesEveryWaitingKeyAndReturnsTheFirst) {
   FakeKeys none;
   EXPECT_EQ(poll_key(none), 0);
-  FakeKeys cursor{{0, 72}};
+  FakeKeys cursor{{key_code::none, scan_code::up}};
   EXPECT_EQ(poll_key(cursor), 0);  // consumed and ignored
   EXPECT_EQ(cursor.next, 2u);
   FakeKeys two{{'a', 'b'}};
@@ -669,6 +669,62 @@ TEST(MonteCarloWindow, TheWindowShowsFramesOfRefreshesAndLastTheFrameTheSampling
   reference->run_to(m.total);
   EXPECT_TRUE(same_pixels(shown[last], reference->picture.frame)) << "the last frame shown";
   EXPECT_TRUE(same_pixels(shown[last], frame));
+}
+
+// A window that hands out a cursor key and Enter back to back, as a display
+// thread that was busy showing a frame takes them from the window system.
+class TwoKeysAtOnce final : public Window {
+ public:
+  bool start() override { return true; }
+  bool open(const char*, int, int) override { return true; }
+  std::int64_t refresh_interval_ns() override { return 1000000; }
+  void show(const std::uint8_t*, const std::uint32_t*) override {}
+  bool next_event(WindowEvent& event, int timeout_ms) override {
+    std::lock_guard lock(mutex);
+    ++calls;
+    if (handed_out < 2) {
+      event = WindowEvent{};
+      event.kind = WindowEvent::Kind::key;
+      if (handed_out++ == 0) {
+        event.key.kind = WindowKeyEvent::Kind::navigation;
+        event.key.navigation = Navigation::left;
+      } else {
+        event.key.kind = WindowKeyEvent::Kind::enter;
+      }
+      return true;
+    }
+    if (timeout_ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return false;
+  }
+  void close() override {}
+  // Once it is asked again after the second key, both are on their way.
+  bool both_passed_on() {
+    std::lock_guard lock(mutex);
+    return handed_out == 2 && calls > 2;
+  }
+
+ private:
+  std::mutex mutex;
+  int handed_out = 0, calls = 0;
+};
+
+// Keys the window's side took at once come one look at a time: the cursor
+// key changes nothing, and the Enter after it stops the sampling.
+TEST(MonteCarloWindow, KeysTakenFromTheWindowAtOnceComeOneLookAtATime) {
+  TwoKeysAtOnce window;
+  auto screen = std::make_unique<GraphicsScreen>();
+  start_graphics(*screen, window);
+  open_graphics(*screen);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!window.both_passed_on() && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_TRUE(window.both_passed_on());
+  ScreenKeys keys{*screen};
+  EXPECT_EQ(poll_key(keys), 0);
+  EXPECT_EQ(poll_key(keys), key_code::enter);
+  EXPECT_EQ(poll_key(keys), 0);
+  close_graphics(*screen);
 }
 
 // ---- the log --------------------------------------------------------------

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cfenv>
+#include <string>
+
 #include "extended_values.hpp"
 
 namespace {
@@ -114,20 +117,36 @@ TEST(NumberText, TheExtremesOfTheRangeAreFormatted) {
   EXPECT_EQ(real_field(extended_from_bits(~std::uint64_t{0}, 0x7FFE), 23), " 1.18973149535723E+4932");
 }
 
-#if defined(__x86_64__)
-// The formatter computes in integers: the x87 unit's settings and flags stay
-// as they were.
-TEST(NumberText, FormattingLeavesTheX87AsItWas) {
-  std::uint16_t before, after, status;
-  asm volatile("fnclex");
-  asm volatile("fnstcw %0" : "=m"(before));
-  (void)real_field(extended_from_bits(1, 0), 23);
-  (void)real_field(extended_from_bits(~std::uint64_t{0}, 0x7FFE), 23);
-  asm volatile("fnstcw %0" : "=m"(after));
-  asm volatile("fnstsw %0" : "=m"(status));
-  EXPECT_EQ(before, after);
-  EXPECT_EQ(status & 0x3F, 0);
+// The formatter computes in integers, never in the processor's floating
+// point: under each of the processor's rounding modes the texts are the
+// same, and no floating-point flag is raised (an inexact hardware operation
+// anywhere would raise one).
+TEST(NumberText, FormattingUsesNoHardwareFloatingPoint) {
+  const Extended80 values[] = {pi,
+                               quotient(1, 3),
+                               quotient(-2, 3),
+                               extended_from_bits(1, 0),
+                               extended_from_bits(~std::uint64_t{0}, 0x7FFE),
+                               quotient(std::int64_t{16} * 448626793, 2284935601)};
+  const auto texts = [&values] {
+    std::string all;
+    for (const Extended80& value : values) {
+      for (int width : {23, 20, 10}) all += real_field(value, width) + "|" + real_field(value, width, 18) + "|";
+    }
+    return all;
+  };
+  const std::string nearest = texts();
+  for (const int mode : {FE_TONEAREST, FE_UPWARD, FE_DOWNWARD, FE_TOWARDZERO}) {
+    ASSERT_EQ(std::fesetround(mode), 0);
+    std::feclearexcept(FE_ALL_EXCEPT);
+    const std::string text = texts();
+    const int raised = std::fetestexcept(FE_ALL_EXCEPT);
+    const int kept = std::fegetround();
+    std::fesetround(FE_TONEAREST);
+    EXPECT_EQ(text, nearest) << "rounding mode " << mode;
+    EXPECT_EQ(raised, 0) << "rounding mode " << mode;
+    EXPECT_EQ(kept, mode);
+  }
 }
-#endif
 
 }  // namespace
