@@ -1,14 +1,14 @@
 #!/usr/bin/env python3
 """pi_montecarlo's own speed as a user sees it: the real program in a real window under Xvfb, from its start
-to the end of the generator's period (the log's 858 994th line), against the plain scalar loop of
-montecarlo_bench (benchmark (a)) measured just before, on the same machine.
+to the end of the generator's period (the log's 858 994th line), against the plain loop one would write in C
+(benchmark (a) of montecarlo_bench) measured just before, on the same machine.
 
-    bench/montecarlo_window.py [BUILD_DIR]
+    bench/montecarlo_window.py [BUILD_DIR] [--cores LIST]
     taskset -c CORE bench/montecarlo_window.py [BUILD_DIR] --key-delay RUNS [--cores LIST]
 
 With --key-delay: how soon a key stops the sampling while it runs at full speed, one key in each of RUNS
-runs (the next key ends a run); with --cores the program and the X server run on those processors
-(`taskset -c LIST`), this script and xdotool where it was started.
+runs (the next key ends a run).  With --cores the program and the X server run on those processors
+(`taskset -c LIST`), and so does benchmark (a); this script and xdotool run where it was started.
 
 The key: after `xdotool windowfocus --sync`, the script's own X connection presses it with XTest, as
 xdotool does; the delay counts from the moment that request has gone to the server.  That connection
@@ -49,18 +49,25 @@ STOPPED_CPU_NS = 1_000_000
 KEY_DEADLINE = 10.0  # seconds for the key press to come and the sampling to stop
 
 
-def scalar_rate(build):
-    out = subprocess.run([os.path.join(build, "bench", "montecarlo_bench"), "--benchmark_filter=BM_a_PlainScalarLoop",
-                          "--benchmark_format=json"], capture_output=True, check=True).stdout
+def pinned(cores, command):
+    return (["taskset", "-c", cores] if cores else []) + command
+
+
+def scalar_rate(build, cores):
+    out = subprocess.run(pinned(cores, [os.path.join(build, "bench", "montecarlo_bench"),
+                                        "--benchmark_filter=BM_a_", "--benchmark_format=json"]),
+                         capture_output=True, check=True).stdout
     return json.loads(out)["benchmarks"][0]["items_per_second"]
 
 
-def window_run(build):
+def window_run(build, cores):
     x = XServer()
+    if cores:
+        subprocess.run(["taskset", "-pc", cores, str(x.process.pid)], check=True, stdout=subprocess.DEVNULL)
     folder = tempfile.mkdtemp(prefix="pi-montecarlo-bench-")
     log = os.path.join(folder, "ipi.dat")
     start = time.monotonic()
-    process = subprocess.Popen([os.path.join(build, "montecarlo", "pi_montecarlo")], cwd=folder,
+    process = subprocess.Popen(pinned(cores, [os.path.join(build, "montecarlo", "pi_montecarlo")]), cwd=folder,
                                env={**os.environ, **x.env()}, stdin=subprocess.DEVNULL)
     try:
         while not os.path.exists(log) or os.path.getsize(log) < PERIOD_LINES * 51:
@@ -167,8 +174,7 @@ def key_delay(x, build, cores):
     """One run: the key's moments (see watch_key), once the program samples at full speed."""
     folder = tempfile.mkdtemp(prefix="pi-montecarlo-key-")
     log = os.path.join(folder, "ipi.dat")
-    command = [os.path.join(build, "montecarlo", "pi_montecarlo")]
-    process = subprocess.Popen((["taskset", "-c", cores] if cores else []) + command, cwd=folder,
+    process = subprocess.Popen(pinned(cores, [os.path.join(build, "montecarlo", "pi_montecarlo")]), cwd=folder,
                                env={**os.environ, **x.env()}, stdin=subprocess.DEVNULL)
     try:
         window = x.find_window("pi_montecarlo")
@@ -229,10 +235,10 @@ def main():
     if args.key_delay:
         key_delays(build, args.key_delay, args.cores)
         return
-    scalar = scalar_rate(build)
-    seconds = window_run(build)
+    scalar = scalar_rate(build, args.cores)
+    seconds = window_run(build, args.cores)
     program = PERIOD_SAMPLES / seconds
-    print(f"plain scalar loop (a):        {scalar / 1e6:8.1f} M samples/s")
+    print(f"plain loop (a):               {scalar / 1e6:8.1f} M samples/s")
     print(f"pi_montecarlo in a window:    {program / 1e6:8.1f} M samples/s, the period in {seconds:.2f} s "
           f"(from the start of the program)")
     print(f"ratio:                        {program / scalar:8.2f}")
