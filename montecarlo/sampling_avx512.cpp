@@ -5,8 +5,10 @@
 // GCC 12's AVX-512 headers leave the "undefined" vector of their shifts and
 // multiplications uninitialized on purpose, and its warnings then point
 // into those headers (GCC bug 105593).
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wuninitialized"
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #include <immintrin.h>
 
 #include "montecarlo/sampling_kernels.hpp"
