@@ -238,7 +238,7 @@ class MonteCarloToTheEndOfThePeriod(WindowedRun):
     def test_the_period_ends_the_sampling_and_the_figures_stay(self):
         window = self.start()
         # The first refresh that reaches 2^31 samples: total 2 147 485 000, the 858 994th line.
-        wait_for_size(self.log, PERIOD_LINES * 51, timeout=120)
+        wait_for_size(self.log, PERIOD_LINES * 51, timeout=120 * SLOWDOWN)
         self.wait_until_sampling_stops(window)
         lines = self.log_lines()
         self.assertEqual(len(lines), PERIOD_LINES)
