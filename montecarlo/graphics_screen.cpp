@@ -21,7 +21,7 @@
 namespace {
 
 const char* const window_title = "pi_montecarlo - liczba pi metoda Monte Carlo";
-const char* const no_graphics_message = "Grafika nie zostala zainicjowana: brak ekranu graficznego.";
+const char* const no_graphics_message = "pi_montecarlo: Grafika nie zostala zainicjowana: brak ekranu graficznego.";
 
 // Real input is looked for at most this often.
 constexpr std::int64_t input_check_interval_ns = 1000000;

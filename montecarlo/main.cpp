@@ -45,7 +45,9 @@ const char* const details[] = {
     "  2        bledna opcja",
     "  3, 4, 5  blad wykonania: nie mozna utworzyc ipi.dat (brak katalogu,",
     "           za duzo otwartych plikow, brak dostepu)",
-    "  101      blad wykonania: nie mozna pisac do ipi.dat (pelny dysk)",
+    "  101      blad wykonania: nie mozna pisac do ipi.dat (pelny dysk, potok",
+    "           bez czytelnika) albo na standardowe wyjscie",
+    "  152      blad wykonania: ipi.dat nie jest gotowy (potok bez czytelnika)",
     "  255      Ctrl-C",
 };
 const ProgramAbout about{"pi_montecarlo", options, summary, details};
@@ -86,7 +88,7 @@ int main(int argc, char** argv) {
   // The log of an earlier run stays as it is when no window can open.
   start_graphics(host_window());
   if (const int error = open_log(run_log, log_name); error != 0) {
-    raise_runtime_error(error, std::string("nie mozna utworzyc ") + log_name + ": " + runtime_error_reason(error));
+    raise_runtime_error(error, log_open_reason(run_log, error));
   }
 
   open_graphics();
@@ -107,7 +109,7 @@ int main(int argc, char** argv) {
   ScreenKeys keys;
   const SamplingEnd end = run_sampling(model, frame, publisher, keys, start_pace(rate, model.total));
   show_frames_of(nullptr);
-  if (const int error = finish_publisher(publisher, frame); error != 0) raise_runtime_error(error);
+  if (const int error = finish_publisher(publisher, frame); error != 0) raise_runtime_error(error, log_write_reason(run_log));
   show_frame(frame);
   if (end != SamplingEnd::window_closed) {
     while (!window_closed() && poll_key(keys) == 0) keys.wait_for_input();

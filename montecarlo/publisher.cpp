@@ -84,7 +84,7 @@ void write_chunk(Publisher& p, std::uint64_t number) {
   Chunk& c = p.chunks[number % Publisher::chunk_count];
   if (c.count > 0 && p.write_error.load(std::memory_order_relaxed) == 0) {
     const int error = write_log(*p.log, std::string_view(c.lines, static_cast<std::size_t>(c.count) * log_line_length));
-    if (error != 0) p.write_error.store(error, std::memory_order_relaxed);
+    if (error != 0) p.write_error.store(error, std::memory_order_release);
   }
   for (int i = 0; i < c.count; ++i) {
     refresh_edge(p.edge_state, c.notes[i].edge_points, p.cover, c.covers[i]);

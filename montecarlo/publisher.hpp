@@ -100,8 +100,9 @@ int finish_publisher(Publisher& p, Frame& frame);
 // Stops the threads (after finish_publisher, or at any end of the program).
 void stop_publisher(Publisher& p);
 
-// The error of a failed log write so far, or 0.
-inline int publisher_error(const Publisher& p) { return p.write_error.load(std::memory_order_relaxed); }
+// The error of a failed log write so far, or 0 (and the log's failure
+// with it).
+inline int publisher_error(const Publisher& p) { return p.write_error.load(std::memory_order_acquire); }
 
 // For the window: asks for frames, takes the latest one completed (nullptr
 // when there is none new) and gives it back once shown.

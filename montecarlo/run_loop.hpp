@@ -60,7 +60,7 @@ SamplingEnd run_sampling(MonteCarlo& m, Frame& frame, Publisher& p, Keys& keys, 
     } else {
       offer_frame(p, m, frame);
     }
-    if (const int error = publisher_error(p); error != 0) raise_runtime_error(error);
+    if (const int error = publisher_error(p); error != 0) raise_runtime_error(error, log_write_reason(*p.log));
     if (pace.rate == 0 && pace.look_period > 0 && m.total % pace.look_period != 0) continue;
     if (poll_key(keys) != 0) return SamplingEnd::key;
     if (keys.closed()) return SamplingEnd::window_closed;

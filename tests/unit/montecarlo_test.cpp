@@ -424,9 +424,10 @@ struct StopAfter {
 };
 
 // The sampling stops by itself at the first refresh that reaches the
-// generator's period, 2^31 samples (2^32 draws), with the model's own limit
-// as estimate: from state 0 the whole period has 421 639 364 samples inside,
-// and 16 * 421639364 / 2^31 is 3.1414581...
+// generator's period, 2^31 samples (2^32 draws), where every state has been
+// drawn once: from state 0 (as from every even state) the whole period has
+// 421 639 364 samples inside, and 16 * 421639364 / 2^31 is 3.14145806; an
+// odd state pairs the draws the other way (421 639 257, 3.14145727).
 TEST(MonteCarloRun, TheSamplingStopsAtTheEndOfThePeriod) {
   PublishedRun run(0, formatting_threads_for_this_machine());
   StopAfter keys{run.picture->m, 858994 + 10};  // should the period not end it
