@@ -68,7 +68,11 @@ in_root() {
   fi
 }
 apt=(apt-get -y -q -o DPkg::Lock::Timeout=300)
-apt_in_root() { in_root env DEBIAN_FRONTEND=noninteractive "${apt[@]}" "$@"; }
+# apt's own lines go to a log, shown when it fails.
+apt_in_root() {
+  in_root env DEBIAN_FRONTEND=noninteractive "${apt[@]}" "$@" 2> "$work/apt.log" ||
+    { tail -n 20 "$work/apt.log" >&2; fail "apt-get $*"; }
+}
 installed() { [[ "$(in_root dpkg-query -W -f='${Status}' "$1" 2> /dev/null)" == "install ok installed" ]]; }
 
 # The packages and the checks where the root's apt and dpkg see them.
@@ -85,14 +89,14 @@ if $clean_machine; then
   # brings no Python; pi-suite-plot brings matplotlib.
   apt_in_root install "$inside/$(basename "$suite")" > "$work/suite.txt"
   installed python3 && fail "installing pi-suite brought python3: $(grep -i 'newly installed' "$work/suite.txt")"
-  lap "pi-suite installed: $(grep 'newly installed' "$work/suite.txt")"
+  lap "pi-suite installed: $(grep -h 'newly installed\|additional disk space' "$work/suite.txt" | tr '\n' ' ')"
   apt_in_root install --no-install-recommends "$inside/$(basename "$plot")" > "$work/plot.txt"
-  lap "pi-suite-plot installed: $(grep 'newly installed' "$work/plot.txt")"
+  lap "pi-suite-plot installed: $(grep -h 'newly installed\|additional disk space' "$work/plot.txt" | tr '\n' ' ')"
 else
   apt_in_root install "$inside/$(basename "$suite")" "$inside/$(basename "$plot")" > /dev/null
 fi
 for package in "${packages[@]}"; do installed "$package" || fail "$package is not installed"; done
-in_root dpkg -L "${packages[@]}" | sort -u > "$work/listed.txt"
+in_root dpkg -L "${packages[@]}" | awk '/^\// && $0 != "/."' | sort -u > "$work/listed.txt"
 
 in_root bash "$inside/run_installed.sh" /usr/bin --plot
 lap "the programs and pi_plot --quick ran"
@@ -109,6 +113,9 @@ check_nothing_left() {
 }
 apt_in_root remove "${packages[@]}" > /dev/null
 check_nothing_left "apt-get remove"
+# Without configuration files nothing of the packages stays for a purge: it
+# gets them installed again.
+apt_in_root install "$inside/$(basename "$suite")" "$inside/$(basename "$plot")" > /dev/null
 apt_in_root purge "${packages[@]}" > /dev/null
 check_nothing_left "apt-get purge"
 for package in "${packages[@]}"; do
