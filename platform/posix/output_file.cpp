@@ -91,10 +91,6 @@ void end_file_write() {
   writing_here = false;
 }
 
-}  // namespace
-
-namespace {
-
 // Without O_NONBLOCK the open of a FIFO waits for a reader, and that of a
 // device may wait for it to come on line.
 constexpr int open_flags = O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
