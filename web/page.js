@@ -544,7 +544,8 @@ function showEnd(run, code, failure) {
   $('again').focus();
 }
 
-const fileLabels = { 'ipi.dat': 'ipi.dat', 'drukarka.txt': 'kopię wydruku (drukarka.txt)' };
+// What a file is, besides its name.
+const fileKinds = { 'drukarka.txt': 'kopia wydruku, ' };
 
 // The links that download the files the run left.
 function listFiles(run, list) {
@@ -553,7 +554,7 @@ function listFiles(run, list) {
     const link = document.createElement('a');
     link.href = file.url;
     link.download = name;
-    link.textContent = `Pobierz ${fileLabels[name]} (${file.bytes.length} B)`;
+    link.textContent = `Pobierz ${name} (${fileKinds[name] ?? ''}${file.bytes.length} B)`;
     const item = document.createElement('li');
     item.appendChild(link);
     list.appendChild(item);
