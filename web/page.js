@@ -225,10 +225,10 @@ function startRun(name, args, entry) {
   run.dataListener = term.onData(run.typed);
   showScreenKeys(run, program, touch);
   if (program.graphics) {
-    layOutGraphics();
     const context = $('frame').getContext('2d');
     context.fillStyle = '#000';
     context.fillRect(0, 0, 640, 480);
+    layOutGraphics();
     graphics.onkeydown = (event) => {
       event.preventDefault();
       if (event.code === 'AltLeft') run.leftAlt = true;
@@ -411,7 +411,14 @@ function layOutGraphics() {
   graphics.style.gap = `${partsGap}px`;
   show($('picture'), square, Math.min(1, (beside ? besideRoom : room) / square.width, height / square.height));
   show($('figures'), figures, figuresScale);
-  if (page.run?.frame) page.run.frame.dirty = true;
+  drawParts();
+}
+
+// The two parts of the picture, from the whole one.
+function drawParts() {
+  for (const [canvas, part] of [[$('picture'), square], [$('figures'), figures]]) {
+    canvas.getContext('2d').drawImage($('frame'), part.x, part.y, part.width, part.height, 0, 0, part.width, part.height);
+  }
 }
 
 window.addEventListener('resize', () => {
@@ -428,13 +435,8 @@ function drawFrames(run) {
     if (frame?.dirty && run.module) {
       frame.dirty = false;
       const bytes = new Uint8ClampedArray(run.module.HEAPU8.buffer, frame.pointer, frame.width * frame.height * 4);
-      const whole = $('frame');
-      whole.getContext('2d').putImageData(new ImageData(bytes, frame.width, frame.height), 0, 0);
-      if (run.graphics.dataset.layout !== 'whole') {
-        for (const [canvas, part] of [[$('picture'), square], [$('figures'), figures]]) {
-          canvas.getContext('2d').drawImage(whole, part.x, part.y, part.width, part.height, 0, 0, part.width, part.height);
-        }
-      }
+      $('frame').getContext('2d').putImageData(new ImageData(bytes, frame.width, frame.height), 0, 0);
+      if (run.graphics.dataset.layout !== 'whole') drawParts();
       run.framesDrawn = (run.framesDrawn ?? 0) + 1;
     }
     if ((!run.ended || frame?.dirty) && page.run === run) requestAnimationFrame(draw);

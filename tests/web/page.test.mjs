@@ -241,11 +241,25 @@ test('on a phone, a tap on pi_montecarlo\'s picture is a key, and Ctrl-C a butto
     await waitFor(page, () => window.piPage.ended(), null, 'the end of the run');
     assert.equal(await page.evaluate(() => window.piPage.exitCode()), 0);
 
+    // Again on a tablet's screen, with the whole picture; then on the phone's
+    // after the end, the figures below the square from the last picture.
+    await page.setViewportSize({ width: 1024, height: 768 });
     await page.tap('#again');
     await assertSampling(page);
+    assert.equal(await page.evaluate(() => document.getElementById('graphics').dataset.layout), 'whole');
     await page.tap('#screen-keys [data-key="c"][data-ctrl]');
     await waitFor(page, () => window.piPage.ended(), null, 'the end of the run');
     assert.equal(await page.evaluate(() => window.piPage.exitCode()), 255);
+    await page.setViewportSize(phone.viewport);
+    await waitFor(page, () => document.getElementById('graphics').dataset.layout === 'below', null, 'the figures below');
+    // The figures' canvas shows the labels and values of the latest picture, from x = 478 and y = 21.
+    assert.ok(await page.evaluate(() => {
+      const figures = document.getElementById('figures');
+      const shown = figures.getContext('2d').getImageData(0, 0, figures.width, figures.height).data;
+      const latest = document.getElementById('frame').getContext('2d').getImageData(478, 21, figures.width, figures.height).data;
+      const white = shown.some((value, i) => i % 4 === 0 && value === 255);
+      return white && shown.every((value, i) => value === latest[i]);
+    }), 'the figures are not those of the latest picture');
   });
 });
 
