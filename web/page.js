@@ -382,13 +382,16 @@ function makeHost(run) {
 const square = { x: 0, y: 0, width: 480, height: 480 };
 const figures = { x: 478, y: 21, width: 162, height: 150 };
 const partsGap = 12;
+// The square's side at the least, in CSS pixels, however small the window.
+const smallestSquare = 120;
 // The page's height besides the picture at a scale above 1: the title, the
 // keys, the hint.
 const graphicsReserveHeight = 160;
 
 // The whole picture where it fits the window, at the largest whole-number
 // scale that fits; otherwise the square as large as fits (smoothly below 1)
-// with the figures beside it, or below it where they do not fit beside.
+// with the figures beside it, or below it where that shows the square
+// larger: the figures at twice their size where they fit so, else at theirs.
 function layOutGraphics() {
   const graphics = $('graphics');
   const room = $('run').clientWidth;
@@ -398,19 +401,23 @@ function layOutGraphics() {
     canvas.style.height = `${part.height * scale}px`;
     canvas.classList.toggle('smooth', !Number.isInteger(scale));
   };
+  graphics.style.gap = `${partsGap}px`;
   if (room >= 640 && height >= 480) {
     graphics.dataset.layout = 'whole';
     const fits = Math.floor(Math.min(room / 640, (window.innerHeight - graphicsReserveHeight) / 480));
     show($('frame'), { width: 640, height: 480 }, Math.max(1, fits));
     return;
   }
-  const figuresScale = Math.max(1, Math.min(2, Math.floor(room / figures.width)));
-  const besideRoom = room - partsGap - figures.width * figuresScale;
-  const beside = besideRoom >= square.width / 2;
-  graphics.dataset.layout = beside ? 'beside' : 'below';
-  graphics.style.gap = `${partsGap}px`;
-  show($('picture'), square, Math.min(1, (beside ? besideRoom : room) / square.width, height / square.height));
-  show($('figures'), figures, figuresScale);
+  // The square's side in pixels, and the figures' scale, each way.
+  const largest = Math.min(square.width, height);
+  const besideScale = largest + partsGap + 2 * figures.width <= room ? 2 : 1;
+  const beside = Math.min(largest, room - partsGap - besideScale * figures.width);
+  const belowScale = Math.max(1, Math.min(2, Math.floor(room / figures.width)));
+  const below = Math.min(square.width, room, height - partsGap - belowScale * figures.height);
+  const side = Math.max(beside, below, smallestSquare);
+  graphics.dataset.layout = beside >= below ? 'beside' : 'below';
+  show($('picture'), square, side / square.width);
+  show($('figures'), figures, beside >= below ? besideScale : belowScale);
   drawParts();
 }
 

@@ -184,6 +184,34 @@ test('on a phone nothing scrolls sideways, and the terminal follows the width', 
   });
 });
 
+// pi_montecarlo's picture on screens of every size: whole where it fits at a
+// whole-number scale, else the square with the figures beside or below it,
+// within the screen's width, and the square within its height.
+const layouts = [
+  { width: 1400, height: 1000, layout: 'whole' }, { width: 800, height: 600, layout: 'whole' },
+  { width: 844, height: 390, layout: 'beside' }, { width: 390, height: 844, layout: 'below' },
+  { width: 600, height: 900, layout: 'below' }, { width: 320, height: 568, layout: 'below' },
+];
+
+test("pi_montecarlo's picture fits every screen", async () => {
+  await withPage(phone, async (page) => {
+    await page.goto(`${choice()}&program=pi_montecarlo`);
+    await waitFor(page, () => window.piPage.framesDrawn() >= 2, null, 'the picture');
+    for (const { width, height, layout } of layouts) {
+      await page.setViewportSize({ width, height });
+      await waitFor(page, (wanted) => document.getElementById('graphics').dataset.layout === wanted, layout,
+                    `the layout ${layout} at ${width} x ${height}`);
+      const shown = await page.evaluate(() => {
+        const box = (id) => document.getElementById(id).getBoundingClientRect();
+        const parts = document.getElementById('graphics').dataset.layout === 'whole' ? [box('frame')] : [box('picture'), box('figures')];
+        return { right: Math.max(...parts.map((r) => r.right)), square: parts[0].height, page: document.documentElement.scrollWidth };
+      });
+      assert.ok(shown.right <= width && shown.page <= width, `${width} x ${height}: ${JSON.stringify(shown)}`);
+      assert.ok(shown.square <= height, `${width} x ${height}: the square is ${shown.square} px high`);
+    }
+  });
+});
+
 // tmux's key names as the on-screen keys' data-key; a literal is typed on
 // the system's keyboard (text input without key events) after a tap on the
 // terminal.
