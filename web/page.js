@@ -198,7 +198,8 @@ function startRun(name, args, entry) {
   $('end').hidden = true;
   $('run').hidden = false;
   $('leave').hidden = false;
-  $('run-title').textContent = [name, ...args].join(' ');
+  const title = [name, ...args].join(' ');
+  $('run-title').textContent = title;
   page.last = { name, args };
 
   if (!page.term) page.term = makeTerminal();
@@ -212,7 +213,7 @@ function startRun(name, args, entry) {
   hint.textContent = hintFor(program, touch);
   hint.hidden = hint.textContent === '';
 
-  const run = { name, title: [name, ...args].join(' '), input: new Waiting(), windowEvents: new Waiting(), breakRequested: false, ended: false,
+  const run = { name, title, input: new Waiting(), windowEvents: new Waiting(), breakRequested: false, ended: false,
                 term, graphics, streams: new StandardStreams(term), frame: null, module: null, leftAlt: false };
   page.run = run;
   const encoder = new TextEncoder();
