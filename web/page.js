@@ -36,7 +36,11 @@ const programs = {
   pi_montecarlo: { graphics: true, keys: ['break'] },
 };
 
+// A touch screen gets the programs' keys as buttons; where touch is the
+// main way in (a phone, a tablet), a program that reads no lines leaves the
+// terminal without the focus, so that the system's keyboard stays away.
 const touchScreen = () => matchMedia('(any-pointer: coarse)').matches;
+const touchFirst = () => matchMedia('(pointer: coarse)').matches;
 
 const $ = (id) => document.getElementById(id);
 
@@ -248,7 +252,7 @@ function startRun(name, args, entry) {
     drawFrames(run);
   } else {
     fitTerminal(term);
-    term.focus();
+    if (program.typing || !touchFirst()) term.focus();
   }
   window.piHost = makeHost(run);
   loadModule(name).then((create) => {
