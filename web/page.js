@@ -531,7 +531,7 @@ window.addEventListener('popstate', (event) => {
 // ---- the end ----------------------------------------------------------------
 
 function statusOf(code, failure) {
-  return failure ? `Program nie mógł działać dalej: ${failure}.` : `Program zakończył się z kodem wyjścia ${code}.`;
+  return failure ? `Program nie mógł działać dalej: ${failure}` : `Program zakończył się z kodem wyjścia ${code}.`;
 }
 
 function showEnd(run, code, failure) {
