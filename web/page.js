@@ -36,11 +36,8 @@ const programs = {
   pi_montecarlo: { graphics: true, keys: ['break'] },
 };
 
-// A touch screen gets the programs' keys as buttons; where touch is the
-// main way in (a phone, a tablet), a program that reads no lines leaves the
-// terminal without the focus, so that the system's keyboard stays away.
+// A touch screen gets the programs' keys as buttons.
 const touchScreen = () => matchMedia('(any-pointer: coarse)').matches;
-const touchFirst = () => matchMedia('(pointer: coarse)').matches;
 
 const $ = (id) => document.getElementById(id);
 
@@ -252,7 +249,10 @@ function startRun(name, args, entry) {
     drawFrames(run);
   } else {
     fitTerminal(term);
-    if (program.typing || !touchFirst()) term.focus();
+    // The system's keyboard of a phone or tablet comes up only for a program
+    // that reads lines; a keyboard of its own types into every program.
+    term.textarea.inputMode = program.typing ? 'text' : 'none';
+    term.focus();
   }
   window.piHost = makeHost(run);
   loadModule(name).then((create) => {

@@ -249,9 +249,10 @@ for (const script of tapped) {
     await withPage(phone, async (page) => {
       await page.goto(`${server.url}index.html`);
       await page.tap(`[data-program="${script.program}"]`);
-      // Only the program that reads lines brings up the system's keyboard.
-      assert.equal(await page.evaluate(() => document.activeElement.classList.contains('xterm-helper-textarea')),
-                   script.program === 'pi_quadrature');
+      // The terminal takes the keys; only the program that reads lines brings up the system's keyboard.
+      assert.deepEqual(await page.evaluate(() => [document.activeElement.classList.contains('xterm-helper-textarea'),
+                                                  document.activeElement.inputMode]),
+                       [true, script.program === 'pi_quadrature' ? 'text' : 'none']);
       await playSteps(page, script.steps, tapKeys);
       await assertEndsAsNative(page, native);
     });
@@ -378,7 +379,6 @@ test('every text of the choice, the run view and the end view is readable, and t
     await page.check('#bounds-printer');
     await page.keyboard.press('2');
     await waitFor(page, () => window.piPage.rows().some((row) => row.includes('-3.1E-0001')), null, 'the first step');
-    await page.click('#terminal');  // on a touch screen the terminal takes the keys once touched
     await assertReadable(page, 'the run view');
     await page.keyboard.press('Escape');
     await waitFor(page, () => window.piPage.ended(), null, 'the end of the run');
