@@ -44,6 +44,7 @@ const char* const details[] = {
     "  2        bledna opcja",
     "  3, 4, 5  blad wykonania: nie mozna otworzyc drukarki (brak katalogu,",
     "           za duzo otwartych plikow, brak dostepu; 152: nie gotowa)",
+    "  101      blad wykonania: nie mozna pisac na standardowe wyjscie",
     "  152-162  blad wykonania: nie mozna pisac na drukarke (152 nie gotowa,",
     "           159 brak papieru, 160 blad zapisu, 162 inny blad)",
     "  255      Ctrl-C albo brak koprocesora arytmetycznego",
@@ -114,7 +115,7 @@ int main(int argc, char** argv) {
   clear_screen();
   if (printer_error != 0) {
     raise_runtime_error(printer_error, "nie mozna otworzyc drukarki " + settings.printer_path + ": " +
-                                           runtime_error_reason(printer_error));
+                                           open_failure_reason(printer_error, printer));
   }
   BoundsState state = start_bounds(settings.variant);
   for (int line = 1; line <= screen_header_lines; ++line) write_line(bounds_header_line(state.variant, line, false));

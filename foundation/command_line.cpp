@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "foundation/output_file.hpp"
 #include "foundation/runtime_error.hpp"
 
 #ifndef PI_SUITE_VERSION
@@ -94,7 +95,8 @@ std::vector<OptionFound> take_command_line(const ProgramAbout& about, ParsedComm
     if (found.name == "help" || found.name == "version") {
       const std::string text = found.name == "help" ? help_page(about) : version_line(about) + "\n";
       std::fputs(text.c_str(), stdout);
-      end_program(std::fflush(stdout) == 0 ? 0 : 1);
+      if (std::fflush(stdout) != 0) raise_runtime_error(standard_output_error, standard_output_failure(write_done));
+      end_program(0);
     }
     own.push_back(std::move(found));
   }

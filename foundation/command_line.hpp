@@ -45,7 +45,7 @@ std::vector<OptionFound> read_command_line(const ProgramAbout& about, int argc, 
 std::string usage_line(const ProgramAbout& about);
 // The usage, the summary, the options with their descriptions, the details.
 std::string help_page(const ProgramAbout& about);
-// "pi_bounds (pi suite) 1.0.0"
+// "pi_bounds (pi suite) 1.1.0"
 std::string version_line(const ProgramAbout& about);
 
 // What the platform's parser (getopt_long) found: the options in order, or

@@ -30,6 +30,7 @@ int emergency_action_count = 0;
 const char* program_name = nullptr;
 ReportOutput report_output = nullptr;
 ProgramExit program_exit = nullptr;
+bool raised = false;
 
 [[noreturn]] void leave_program(int exit_code) {
   std::fflush(stdout);
@@ -117,7 +118,10 @@ void set_program_name(const char* name) { program_name = name; }
 
 void set_report_output(ReportOutput output) { report_output = output; }
 
+bool runtime_error_raised() { return raised; }
+
 void raise_runtime_error_at(int code, const void* address, std::string_view reason) {
+  raised = true;
   run_end_actions();
   std::string text = runtime_error_text(code, image_offset(address));
   // After the end actions the console has sent all it had: the report follows it.

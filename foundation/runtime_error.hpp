@@ -22,6 +22,10 @@
 [[noreturn, gnu::noinline, gnu::cold]] void raise_runtime_error(int code, std::string_view reason);
 [[noreturn, gnu::cold]] void raise_runtime_error_at(int code, const void* address, std::string_view reason = {});
 
+// True once a run-time error is being reported: a failure that its end
+// actions meet (a write to a closed standard output) is not a second error.
+bool runtime_error_raised();
+
 // What run-time error `code` means, in the programs' language: "brak
 // dostepu" (5), "dzielenie przez zero" (200), ...
 std::string runtime_error_reason(int code);

@@ -15,7 +15,7 @@
 namespace {
 
 const char* const window_title = "pi_montecarlo - liczba pi metoda Monte Carlo";
-const char* const no_graphics_message = "Grafika nie zostala zainicjowana: brak ekranu graficznego.";
+const char* const no_graphics_message = "pi_montecarlo: Grafika nie zostala zainicjowana: brak ekranu graficznego.";
 
 // Real input is looked for at most this often; a wait for input lasts at
 // most this long.

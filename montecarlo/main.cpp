@@ -42,7 +42,9 @@ const char* const details[] = {
     "  2        bledna opcja",
     "  3, 4, 5  blad wykonania: nie mozna utworzyc ipi.dat (brak katalogu,",
     "           za duzo otwartych plikow, brak dostepu)",
-    "  101      blad wykonania: nie mozna pisac do ipi.dat (pelny dysk)",
+    "  101      blad wykonania: nie mozna pisac do ipi.dat (pelny dysk, potok",
+    "           bez czytelnika) albo na standardowe wyjscie",
+    "  152      blad wykonania: ipi.dat nie jest gotowy (potok bez czytelnika)",
     "  255      Ctrl-C",
 };
 const ProgramAbout about{"pi_montecarlo", options, summary, details};
@@ -83,7 +85,7 @@ int main(int argc, char** argv) {
   start_graphics(screen, host_window());
   add_end_action(close_graphics_at_the_end, &screen);
   if (const int error = open_log(run->log, log_name); error != 0) {
-    raise_runtime_error(error, std::string("nie mozna utworzyc ") + log_name + ": " + runtime_error_reason(error));
+    raise_runtime_error(error, log_open_reason(run->log, error));
   }
 
   open_graphics(screen);
@@ -94,7 +96,7 @@ int main(int argc, char** argv) {
   ScreenKeys keys{screen};
   const SamplingEnd end = run_sampling(*run, keys, start_pace(rate, run->model.total));
   show_frames_of(screen, nullptr);
-  if (const int error = finish_run(*run); error != 0) raise_runtime_error(error);
+  if (const int error = finish_run(*run); error != 0) raise_runtime_error(error, log_write_reason(run->log));
   show_frame(screen, run->frame);
   if (end != SamplingEnd::window_closed) {
     while (!keys.closed() && poll_key(keys) == 0) keys.wait_for_input();

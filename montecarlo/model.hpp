@@ -1,7 +1,8 @@
 // The Monte Carlo estimator: random points in a square with a circle of a
 // quarter of its side around its centre.  16 * inside / total tends to the
 // share of the sampling grid's points inside the circle (about 3.141458 on a
-// 640 x 480 screen), close to pi.  All per-sample work is 32-bit integer
+// 640 x 480 screen), close to pi; at the generator's period it is the share
+// of its own points, 3.14145806 or 3.14145727 by the seed's lowest bit.  All per-sample work is 32-bit integer
 // arithmetic in hundredths of a pixel.
 #pragma once
 

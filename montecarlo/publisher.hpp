@@ -125,7 +125,8 @@ int finish_publisher(Publisher& p, Frame& frame);
 // false.
 bool stop_publisher(Publisher& p, std::chrono::nanoseconds wait = std::chrono::nanoseconds::max());
 
-// The error of a failed log write, as the sampling thread last saw it, or 0.
+// The error of a failed log write, as the sampling thread last saw it, or 0
+// (and the log's failure with it: the lock it was seen under orders them).
 inline int publisher_error(const Publisher& p) { return p.error_seen; }
 
 // For the window: asks for frames, takes the latest one completed (nullptr

@@ -113,7 +113,7 @@ SamplingEnd run_sampling(MonteCarloRun& run, Keys& keys, const Pace& pace) {
     } else {
       offer_frame(p, m, run.frame);
     }
-    if (const int error = publisher_error(p); error != 0) raise_runtime_error(error);
+    if (const int error = publisher_error(p); error != 0) raise_runtime_error(error, log_write_reason(run.log));
     if (pace.rate == 0 && pace.look_period > 0 && m.total % pace.look_period != 0) continue;
     if (looked_at(end)) return end;
   }

@@ -17,7 +17,11 @@ from matplotlib.figure import Figure  # noqa: E402 (after the back end is chosen
 
 matplotlib.rcParams["svg.hashsalt"] = "pi_plot"  # the same data gives the same SVG
 
-MODEL_SHARE = 3.1414581  # 16 x the share of the model's own grid points inside the circle
+# At the generator's period, 2^31 samples, every state has been drawn once. The states alternate in their
+# lowest bit, so the seed's lowest bit, the minute's, decides which draws pair into a point: a run started in
+# an even minute ends the period with 421 639 364 samples inside, one started in an odd minute with 421 639 257.
+PERIOD_ENDS = {"even": 16 * 421639364 / 2 ** 31, "odd": 16 * 421639257 / 2 ** 31}
+PERIOD_COLORS = {"even": "tab:orange", "odd": "tab:brown"}
 RULE_NAMES = ["left rectangles", "right rectangles", "midpoint", "trapezoid", "Simpson", "three-eighths"]
 RULE_COLORS = ["tab:blue", "tab:cyan", "tab:green", "tab:olive", "tab:red", "tab:purple"]
 CAPTION_WIDTH = 125
@@ -59,42 +63,60 @@ def _sign_legend_entries(axes):
     axes.plot([], [], "^", color="grey", linestyle="none", label="marker up: above \u03c0")
 
 
+def period_end_label(parity):
+    return f"|estimate \u2212 {PERIOD_ENDS[parity]:.8f}| (where a run started in an {parity} minute ends)"
+
+
+def run_parities(log, period):
+    """The minute's parities whose end a run's log may head for: the one its estimate at the period is
+    nearest to, when the log reaches the period, else both."""
+    at_period = [line for line in log if line.total >= period]
+    if not at_period:
+        return list(PERIOD_ENDS)
+    return [min(PERIOD_ENDS, key=lambda parity: abs(at_period[0].estimate - PERIOD_ENDS[parity]))]
+
+
 def montecarlo_figure(log, period):
-    """|estimate - pi| and |estimate - 3.1414581| against the samples, from ipi.dat's lines."""
+    """|estimate - pi| and |estimate - the value the run ends at| against the samples, from ipi.dat's lines."""
     figure = Figure(figsize=(10, 6.6))
     axes = figure.add_axes([0.08, 0.2, 0.88, 0.72])
     picked = [log[i] for i in _log_spaced(len(log), 1500)]
     totals = [line.total for line in picked]
     axes.plot(totals, [line.error for line in picked], color="tab:blue", linewidth=1,
               label="|estimate \u2212 \u03c0| (the error ipi.dat holds)")
-    towards_model = [(line.total, abs(line.estimate - MODEL_SHARE)) for line in picked
-                     if line.estimate != MODEL_SHARE]
-    axes.plot([t for t, _ in towards_model], [d for _, d in towards_model], color="tab:orange", linewidth=1,
-              label=f"|estimate \u2212 {MODEL_SHARE}| (the model's own share)")
+    parities = run_parities(log, period)
+    smallest = min(line.error for line in picked)
+    for parity in parities:
+        end = PERIOD_ENDS[parity]
+        towards_end = [(line.total, abs(line.estimate - end)) for line in picked if line.estimate != end]
+        axes.plot([t for t, _ in towards_end], [d for _, d in towards_end], color=PERIOD_COLORS[parity],
+                  linewidth=1, label=period_end_label(parity))
+        smallest = min([smallest] + [d for _, d in towards_end])
+        axes.axhline(math.pi - end, color=PERIOD_COLORS[parity], linestyle=":", linewidth=1,
+                     label=f"\u03c0 \u2212 {end:.8f}")
     share = math.pi / 16
     end = max(totals[-1], period) * 1.5
     band_x = [totals[0] * 10 ** (i / 20) for i in range(int(20 * math.log10(end / totals[0])) + 2)]
     band = [16 * math.sqrt(share * (1 - share) / n) for n in band_x]
     axes.fill_between(band_x, [1e-30] * len(band), band, color="tab:grey", alpha=0.2, linewidth=0,
                       label="one standard deviation: 16\u00b7\u221a(p(1\u2212p)/N), p = \u03c0/16")
-    axes.axhline(math.pi - MODEL_SHARE, color="tab:blue", linestyle=":", linewidth=1,
-                 label=f"\u03c0 \u2212 {MODEL_SHARE}")
     axes.axvline(period, color="black", linestyle="--", linewidth=1,
                  label="the generator's period: 2\u00b3\u00b9 samples")
     axes.set_xscale("log")
     axes.set_yscale("log")
     axes.set_xlim(totals[0], end)
-    smallest = min(d for _, d in towards_model) if towards_model else min(line.error for line in picked)
     axes.set_ylim(smallest / 3, 0.5)
     axes.set_xlabel("samples drawn N (one ipi.dat line every 2500)")
     axes.set_ylabel("absolute error")
-    axes.set_title("pi_montecarlo: how far 16\u00b7inside/total lies from \u03c0 and from the model's own value")
+    axes.set_title("pi_montecarlo: how far 16\u00b7inside/total lies from \u03c0 and from where the run ends")
     axes.grid(True, which="major", alpha=0.3)
     axes.legend(loc="lower left", fontsize=9)
+    ends = " or ".join(f"{PERIOD_ENDS[parity]:.8f}" for parity in parities)
     _caption(figure, "The error falls like 1/\u221aN, within the grey band of one standard deviation, which "
-             f"meets \u03c0\u00a0\u2212\u00a0{MODEL_SHARE} \u2248 1.3\u00b710\u207b\u2074 (dotted) only at the "
-             "generator's period (dashed). There every state of the generator has been used, two a sample, and "
-             f"the estimate is {MODEL_SHARE}, the value of the model's own grid of points, not \u03c0.")
+             f"meets \u03c0\u00a0\u2212\u00a0{ends} \u2248 1.3\u00b710\u207b\u2074 (dotted) only at the "
+             "generator's period (dashed). There every state of the generator has been drawn once, two a sample, "
+             "and the estimate is the value of the draws paired into points: 3.14145806 for a run started in an "
+             "even minute, 3.14145727 in an odd one (the seed's lowest bit decides the pairing), not \u03c0.")
     return figure
 
 

@@ -1,19 +1,28 @@
-#!/usr/bin/python3
 """pi_plot: error plots of the four pi programs, drawn from their own outputs.
 
 Runs pi_polygon, pi_quadrature, pi_bounds and pi_montecarlo through their
 plain-text interfaces (or reads a given ipi.dat) and writes four figures,
 each as PNG and SVG, into a folder.
 """
-import argparse
 import concurrent.futures
 import os
+import re
 import sys
 import time
 from pathlib import Path
 
-import figures
-import runs
+# The modules live in a folder of the system (share/pi_suite/plot): no
+# bytecode is written beside them, so that removing the package leaves
+# nothing behind.
+sys.dont_write_bytecode = True
+
+import runs  # noqa: E402
+
+try:
+    import figures  # noqa: E402 (matplotlib)
+except ImportError as missing:  # main says which package to install
+    figures = None
+    MATPLOTLIB_MISSING = str(missing)
 
 NAMES = ("pi_montecarlo", "pi_quadrature", "pi_polygon", "pi_bounds")
 BOUNDS_VARIANTS = ("A", "B", "C")
@@ -69,21 +78,109 @@ def save(drawn, folder):
     return written
 
 
+USAGE = "usage: pi_plot [--bin-dir DIR] [--ipi FILE] [--quick] [--help] [--version] FOLDER"
+HELP = USAGE + """
+Draws the error curves of the four pi programs from their own outputs: runs
+pi_polygon, pi_quadrature, pi_bounds and pi_montecarlo through their
+plain-text interfaces and writes four figures, each as PNG and SVG, into
+FOLDER (created if missing).
+
+Options:
+  --bin-dir DIR  the folder of the programs (an install's bin or a build
+                 folder); default: $PI_BIN_DIR, else PATH
+  --ipi FILE     an ipi.dat to draw instead of running pi_montecarlo
+  --quick        a short Monte Carlo run and fewer counts, to check the set-up
+  --help         this text
+  --version      the name and version
+
+Exit codes:
+  0  the figures are written
+  1  a program is missing or did not run as expected, matplotlib is missing,
+     or a file cannot be read or written
+  2  a usage error
+"""
+# option: does it take a value
+OPTIONS = {"bin-dir": True, "ipi": True, "quick": False, "help": False, "version": False}
+MATPLOTLIB_PACKAGE = "python3-matplotlib"
+
+
+class UsageError(ValueError):
+    """The command line is not one pi_plot takes."""
+
+
+class Arguments:
+    def __init__(self):
+        self.folder = None
+        self.bin_dir = os.environ.get("PI_BIN_DIR") or None
+        self.ipi = None
+        self.quick = False
+        self.help = False
+        self.version = False
+
+
+def _option_name(word):
+    """The option a word names: the whole name or a prefix of only one."""
+    given = word[2:].split("=", 1)[0]
+    if given in OPTIONS:
+        return given
+    matches = [name for name in OPTIONS if name.startswith(given)] if given else []
+    if len(matches) == 1:
+        return matches[0]
+    raise UsageError(f"{'ambiguous' if matches else 'unknown'} option --{given}")
+
+
 def parse_arguments(argv):
-    parser = argparse.ArgumentParser(
-        prog="pi_plot", description="Draws the error curves of the four pi programs from their own outputs.")
-    parser.add_argument("folder", type=Path, help="where the PNG and SVG files go (created if missing)")
-    parser.add_argument("--bin-dir", default=os.environ.get("PI_BIN_DIR"),
-                        help="the folder of the programs (an install's bin or a build folder); "
-                             "default: $PI_BIN_DIR, else PATH")
-    parser.add_argument("--ipi", type=Path, help="an ipi.dat to draw instead of running pi_montecarlo")
-    parser.add_argument("--quick", action="store_true",
-                        help="a short Monte Carlo run and fewer counts, to check the set-up")
-    return parser.parse_args(argv)
+    """Arguments, or UsageError. Options may come before or after the
+    folder, as --name VALUE or --name=VALUE; "--" ends them."""
+    arguments, words, folders = Arguments(), list(argv), []
+    while words:
+        word = words.pop(0)
+        if word == "--":
+            folders.extend(words)
+            break
+        if not word.startswith("-") or word == "-":
+            folders.append(word)
+            continue
+        if not word.startswith("--"):
+            raise UsageError(f"unknown option {word}")
+        name = _option_name(word)
+        value = word.split("=", 1)[1] if "=" in word else None
+        if OPTIONS[name]:
+            if value is None:
+                if not words:
+                    raise UsageError(f"option --{name} needs a value")
+                value = words.pop(0)
+            if value == "":
+                raise UsageError(f"option --{name} needs a value")
+        elif value is not None:
+            raise UsageError(f"option --{name} takes no value")
+        if name == "bin-dir":
+            arguments.bin_dir = value
+        elif name == "ipi":
+            arguments.ipi = Path(value)
+        else:
+            setattr(arguments, name, True)
+    if len(folders) > 1:
+        raise UsageError(f"extra argument {folders[1]}")
+    if not folders and not (arguments.help or arguments.version):
+        raise UsageError("no folder given for the figures")
+    arguments.folder = Path(folders[0]) if folders else None
+    return arguments
 
 
-def main(argv=None):
-    arguments = parse_arguments(sys.argv[1:] if argv is None else argv)
+def main(argv=None, version="(source)"):
+    try:
+        arguments = parse_arguments(sys.argv[1:] if argv is None else argv)
+    except UsageError as error:
+        print(f"pi_plot: {error}; {USAGE}", file=sys.stderr)
+        return 2
+    if arguments.help or arguments.version:
+        print(HELP if arguments.help else f"pi_plot (pi suite) {version}", end="" if arguments.help else "\n")
+        return 0
+    if figures is None:
+        print(f"pi_plot: matplotlib cannot be loaded ({MATPLOTLIB_MISSING}): install the package "
+              f"{MATPLOTLIB_PACKAGE}", file=sys.stderr)
+        return 1
     started = time.monotonic()
     try:
         needed = [name for name in NAMES if not (name == "pi_montecarlo" and arguments.ipi)]
@@ -99,5 +196,15 @@ def main(argv=None):
     return 0
 
 
+def _source_version():
+    """The suite's version, as the build in the source tree names it."""
+    try:
+        text = (Path(__file__).resolve().parents[1] / "CMakeLists.txt").read_text()
+    except OSError:
+        return "(source)"
+    found = re.search(r"project\(pi_suite VERSION ([0-9.]+)", text)
+    return found.group(1) if found else "(source)"
+
+
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(main(version=_source_version()))

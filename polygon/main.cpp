@@ -44,6 +44,7 @@ const char* const details[] = {
     "Kody wyjscia:",
     "  0    Esc albo koniec skryptu klawiszy na wejsciu",
     "  2    bledna opcja",
+    "  101  blad wykonania: nie mozna pisac na standardowe wyjscie",
     "  205  blad wykonania: nadmiar zmiennoprzecinkowy (w kroku 158)",
     "  255  Ctrl-C",
 };

@@ -38,6 +38,7 @@ const char* const details[] = {
     "Kody wyjscia:",
     "  0    koniec danych na wejsciu",
     "  2    bledna opcja",
+    "  101  blad wykonania: nie mozna pisac na standardowe wyjscie",
     "  106  blad wykonania: liczba czesci nie jest liczba",
     "  201  blad wykonania: liczba czesci poza zakresem -32768..32767",
     "  207  blad wykonania: liczba czesci rowna zero (0 / 0)",

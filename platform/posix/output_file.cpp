@@ -11,6 +11,8 @@
 #include <cerrno>
 #include <csignal>
 #include <ctime>
+#include <string>
+#include <string_view>
 
 #include "foundation/runtime_error.hpp"
 #include "platform/posix/file_errors.hpp"
@@ -89,12 +91,83 @@ void end_file_write() {
   writing_here = false;
 }
 
+// Without O_NONBLOCK the open of a FIFO waits for a reader, and that of a
+// device may wait for it to come on line.
+constexpr int open_flags = O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+
+// The folder that holds the last part of `path`, and that part's name.
+struct Place {
+  int folder = -1;  // opened for the lookups below, or -1
+  struct stat folder_info{};
+  std::string name;
+};
+
+Place place_of(const char* path) {
+  Place place;
+  const std::string_view text(path);
+  const std::size_t slash = text.find_last_of('/');
+  place.name = std::string(slash == std::string_view::npos ? text : text.substr(slash + 1));
+  const std::string folder = slash == std::string_view::npos ? "." : slash == 0 ? "/" : std::string(text.substr(0, slash));
+  if (place.name.empty()) return place;
+  place.folder = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (place.folder >= 0 && fstat(place.folder, &place.folder_info) != 0) {
+    ::close(place.folder);
+    place.folder = -1;
+  }
+  return place;
+}
+
+// Everyone may write to the folder, and only an entry's owner may remove it.
+bool shared_folder(const Place& place) {
+  return place.folder >= 0 && (place.folder_info.st_mode & S_ISVTX) != 0 && (place.folder_info.st_mode & S_IWOTH) != 0;
+}
+
+bool trusted_owner(uid_t owner, const Place& place) { return owner == geteuid() || owner == place.folder_info.st_uid; }
+
+// Opens the path as open(2) would, but in a shared folder follows only a
+// link that the user or the folder's owner made, and opens no existing file
+// of another user there: the link is looked at without following it
+// (O_NOFOLLOW), the file once opened (fstat), so that nothing can be
+// swapped in between.  Returns the handle, or -1 with errno set.
+int open_carefully(const char* path, OutputFile& file) {
+  Place place = place_of(path);
+  if (!shared_folder(place)) {
+    if (place.folder >= 0) ::close(place.folder);
+    return ::open(path, open_flags, 0644);
+  }
+  int fd = ::openat(place.folder, place.name.c_str(), open_flags | O_NOFOLLOW, 0644);
+  int error = errno;
+  bool followed = false;
+  struct stat link;
+  // A link refuses O_NOFOLLOW with ELOOP (some systems say EACCES).
+  if (fd < 0 && fstatat(place.folder, place.name.c_str(), &link, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(link.st_mode)) {
+    if (trusted_owner(link.st_uid, place)) {
+      // Only its owner, the folder's owner or root can replace this link.
+      fd = ::openat(place.folder, place.name.c_str(), open_flags, 0644);
+      error = errno;
+      followed = true;
+    } else {
+      file.refusal = OpenRefusal::others_link;
+      error = EACCES;
+    }
+  }
+  struct stat opened;
+  if (fd >= 0 && !followed && fstat(fd, &opened) == 0 && !trusted_owner(opened.st_uid, place)) {
+    ::close(fd);
+    fd = -1;
+    file.refusal = OpenRefusal::others_file;
+    error = EACCES;
+  }
+  ::close(place.folder);
+  errno = error;
+  return fd;
+}
+
 }  // namespace
 
 int open_output_file(OutputFile& file, const char* path) {
-  // Without O_NONBLOCK the open of a FIFO waits for a reader, and that of a
-  // device may wait for it to come on line.
-  int fd = ::open(path, O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0644);
+  file.refusal = OpenRefusal::none;
+  int fd = open_carefully(path, file);
   if (fd < 0) return open_error_code(errno);
   struct stat info;
   file.regular = fstat(fd, &info) == 0 && S_ISREG(info.st_mode);

@@ -20,7 +20,9 @@
 #include <string_view>
 
 #include "foundation/monotonic_clock.hpp"
+#include "foundation/output_file.hpp"
 #include "foundation/runtime_error.hpp"
+#include "platform/posix/file_errors.hpp"
 #include "platform/posix/write_all.hpp"
 
 namespace {
@@ -38,6 +40,7 @@ struct State {
   // and ONLCR, its usual modes): a CR LF written as it is would arrive as
   // CR CR LF, so LF alone is sent for it.
   bool device_adds_cr = false;
+  int output_error = 0;  // the error of a failed write to standard output
 };
 
 State state;
@@ -190,6 +193,11 @@ void install_signal_handlers() {
   for (int sig : {SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGBUS, SIGILL, SIGABRT, SIGFPE}) {
     if (!ignored(sig)) install(sig, on_fatal_signal);
   }
+  // A reader of standard output that leaves (a pipe into head) makes the
+  // next write fail: run-time error 101 with the terminal's modes restored,
+  // rather than an end by SIGPIPE that would leave them as the program set
+  // them.
+  std::signal(SIGPIPE, SIG_IGN);
   if (state.use == TerminalUse::keys_beside_a_window) {
     // Neither a write nor a read of the terminal ever stops it.
     std::signal(SIGTTOU, SIG_IGN);
@@ -245,19 +253,33 @@ void drain_wake_pipe() {
   }
 }
 
-// The bytes to standard output; see State::device_adds_cr.
-void write_output(std::string_view bytes) {
-  if (!state.device_adds_cr) {
-    write_all(STDOUT_FILENO, bytes.data(), bytes.size());
-    return;
-  }
+// The bytes to standard output; see State::device_adds_cr.  Returns 0 or
+// the system's error number.
+int send_output(std::string_view bytes) {
+  if (state.output_error != 0) return state.output_error;  // nothing more goes out
   std::string sent;
-  sent.reserve(bytes.size());
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') continue;
-    sent += bytes[i];
+  if (state.device_adds_cr) {
+    sent.reserve(bytes.size());
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+      if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') continue;
+      sent += bytes[i];
+    }
+    bytes = sent;
   }
-  write_all(STDOUT_FILENO, sent.data(), sent.size());
+  state.output_error = write_all(STDOUT_FILENO, bytes.data(), bytes.size());
+  return state.output_error;
+}
+
+// The run-time error's report goes where it can.
+void send_report(std::string_view bytes) { send_output(bytes); }
+
+// A write to standard output that fails (a full disk, a closed pipe) ends
+// the program with run-time error 101, unless it is already ending with one.
+void write_output(std::string_view bytes) {
+  const int error = send_output(bytes);
+  if (error != 0 && !runtime_error_raised()) {
+    raise_runtime_error(standard_output_error, standard_output_failure(write_failure_of(error)));
+  }
 }
 
 class PosixTerminal final : public Terminal {
@@ -276,7 +298,7 @@ class PosixTerminal final : public Terminal {
                            (output_modes.c_oflag & OPOST) != 0 && (output_modes.c_oflag & ONLCR) != 0;
     // The report of a run-time error comes after the terminal is closed; its
     // line end is sent the same way.
-    set_report_output(write_output);
+    set_report_output(send_report);
 
     std::setlocale(LC_CTYPE, "");
     setup.utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;

@@ -5,6 +5,7 @@ import shutil
 import signal
 import subprocess
 import tempfile
+import time
 import unittest
 
 from common import CTRL_C, CTRL_Z, ENTER, ESC, LEFT, RUNTIME_ERROR_LINE, SPACE, letter
@@ -236,22 +237,30 @@ class MonteCarloWithKeysFromItsTerminal(unittest.TestCase):
 class MonteCarloToTheEndOfThePeriod(WindowedRun):
     @unittest.skipIf(sanitized(), "a build with the sanitizers takes minutes to the end of the period")
     def test_the_period_ends_the_sampling_and_the_figures_stay(self):
-        window = self.start()
+        minutes = [time.localtime().tm_min]
+        window = self.start(env={"TZ": os.environ["TZ"]} if "TZ" in os.environ else None)
+        minutes.append(time.localtime().tm_min)
         # The first refresh that reaches 2^31 samples: total 2 147 485 000, the 858 994th line.
         wait_for_size(self.log, PERIOD_LINES * 51, timeout=120 * SLOWDOWN)
         self.wait_until_sampling_stops(window)
         lines = self.log_lines()
         self.assertEqual(len(lines), PERIOD_LINES)
-        # Whatever the seed, the whole period holds the same samples: 421 639 364 inside, and 0 to 1352 of the
-        # 1352 samples beyond it.
+        # At the period every state has been drawn once. The states alternate in their lowest bit, so the
+        # seed's, the minute's, decides how the draws pair into points: 421 639 364 samples inside after an
+        # even minute, 421 639 257 after an odd one. The 1352 samples past the period repeat the run's first:
+        # over every seed the clock gives, 200 to 345 of them are inside after an even minute, 193 to 339
+        # after an odd one.
+        ends = {0: (421639364, 200, 345), 1: (421639257, 193, 339)}
+        parities = {minute % 2 for minute in minutes}  # both if the minute changed as the program started
         estimate = float(lines[-1][:23])
-        self.assertGreaterEqual(estimate, 16 * 421639364 / 2147485000)
-        self.assertLessEqual(estimate, 16 * (421639364 + 1352) / 2147485000)
+        self.assertTrue(any(16 * (ends[p][0] + ends[p][1]) / 2147485000 - 1e-9 <= estimate
+                            <= 16 * (ends[p][0] + ends[p][2]) / 2147485000 + 1e-9 for p in parities),
+                        (estimate, minutes))
         self.x.key(window, letter("q"))
         self.assert_exit_code(0)
 
 
-NO_GRAPHICS = b"Grafika nie zostala zainicjowana: brak ekranu graficznego."
+NO_GRAPHICS = b"pi_montecarlo: Grafika nie zostala zainicjowana: brak ekranu graficznego."
 
 
 class MonteCarloWithoutADisplay(unittest.TestCase):

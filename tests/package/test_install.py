@@ -13,7 +13,7 @@ SOURCE_DIR = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", "..")
 PROGRAMS = ["pi_bounds", "pi_montecarlo", "pi_polygon", "pi_quadrature"]
 INSTALLED = sorted(
     [f"bin/{name}" for name in PROGRAMS]
-    + [f"share/man/man1/{name}.1.gz" for name in PROGRAMS]
+    + [f"share/man/man1/{name}.1.gz" for name in PROGRAMS + ["pi_plot"]]
     + ["share/applications/pi_montecarlo.desktop",
        "share/icons/hicolor/48x48/apps/pi_montecarlo.png",
        "share/icons/hicolor/scalable/apps/pi_montecarlo.svg",
@@ -59,7 +59,7 @@ class InstallIntoADestdir(unittest.TestCase):
             self.assertEqual(files_below(os.path.join(destdir, "opt", "pi")), INSTALLED)
 
     def test_the_manual_pages_pass_mandoc_lexgrog_and_man(self):
-        for name in PROGRAMS:
+        for name in PROGRAMS + ["pi_plot"]:
             with self.subTest(name):
                 page = os.path.join(self.root, "share", "man", "man1", name + ".1.gz")
                 with gzip.open(page, "rb") as f:

@@ -125,6 +125,19 @@ class ReadingOutputs(unittest.TestCase):
 
 
 class CountsAndCurves(unittest.TestCase):
+    def test_the_montecarlo_figure_draws_the_end_its_run_heads_for(self):
+        def log(estimate_at_end, lines):
+            return [outputs.LogLine(2500 * n, estimate_at_end, abs(estimate_at_end - math.pi)) for n in lines]
+        period_line = runs.PERIOD_LINES
+        cases = ((log(3.14145798, [1, period_line]), ["even"]), (log(3.14145711, [1, period_line]), ["odd"]),
+                 (log(3.14145798, [1, period_line - 1]), ["even", "odd"]))
+        for lines, parities in cases:
+            with self.subTest(estimate=lines[-1].estimate, lines=len(lines)):
+                self.assertEqual(figures.run_parities(lines, runs.GENERATOR_PERIOD), parities)
+                labels = [line.get_label() for line in figures.montecarlo_figure(lines, runs.GENERATOR_PERIOD)
+                          .axes[0].get_lines()]
+                self.assertEqual([p for p in figures.PERIOD_ENDS if figures.period_end_label(p) in labels], parities)
+
     def test_logarithmic_counts_are_distinct_and_span_the_range(self):
         for wanted in (40, 200):
             with self.subTest(wanted=wanted):

@@ -17,6 +17,7 @@ import runs
 
 BIN_DIR = os.environ["PI_BIN_DIR"]
 SOURCE_DIR = Path(os.environ.get("PI_SOURCE_DIR", Path(__file__).resolve().parents[2]))
+VERSION = os.environ["PI_SUITE_VERSION"]
 MONTECARLO_LINES = 3000
 
 
@@ -73,9 +74,11 @@ class FiguresHoldThePrintedValues(unittest.TestCase):
         self.assertGreaterEqual(len(lines), MONTECARLO_LINES)
         axes = self.figures["pi_montecarlo"].axes[0]
         towards_pi = curve(axes, "|estimate \u2212 \u03c0| (the error ipi.dat holds)")
-        towards_model = curve(axes, f"|estimate \u2212 {figures.MODEL_SHARE}| (the model's own share)")
-        for points, value in ((towards_pi, lambda line: float(line[26:49])),
-                              (towards_model, lambda line: abs(float(line[0:23]) - figures.MODEL_SHARE))):
+        # A short run does not tell which of the two values it ends at: both are drawn.
+        towards_ends = [(curve(axes, figures.period_end_label(parity)),
+                         lambda line, end=end: abs(float(line[0:23]) - end))
+                        for parity, end in figures.PERIOD_ENDS.items()]
+        for points, value in [(towards_pi, lambda line: float(line[26:49]))] + towards_ends:
             self.assertEqual(points[-1][0], 2500 * len(lines))  # the last line is drawn
             self.assertGreater(len(points), 500)
             for total, y in points:
@@ -151,11 +154,45 @@ class PlotAsTheUserRunsIt(unittest.TestCase):
             self.assertEqual(result.stderr.decode(), f"pi_plot: pi_montecarlo is not in {folder}\n")
             self.assertEqual(list(Path(folder).iterdir()), [])
 
-    def test_the_installed_pi_plot_finds_its_modules(self):
+    def test_the_installed_pi_plot_finds_its_modules_and_writes_no_bytecode_beside_them(self):
         with tempfile.TemporaryDirectory(prefix="pi_plot_test.") as prefix:
             subprocess.run([os.environ.get("CMAKE_COMMAND", "cmake"), "--install", BIN_DIR, "--prefix", prefix],
                            capture_output=True, timeout=120, check=True)
-            result = subprocess.run([Path(prefix) / "bin" / "pi_plot", "--help"], capture_output=True, timeout=60,
-                                    env={k: v for k, v in os.environ.items() if k != "PYTHONPATH"})
-            self.assertEqual(result.returncode, 0, result.stderr)
-            self.assertIn(b"usage: pi_plot", result.stdout)
+            env = {k: v for k, v in os.environ.items() if k not in ("PYTHONPATH", "PYTHONDONTWRITEBYTECODE")}
+            launcher = Path(prefix) / "bin" / "pi_plot"
+            result = subprocess.run([launcher, "--version"], capture_output=True, timeout=60, env=env)
+            self.assertEqual((result.returncode, result.stdout.decode()), (0, f"pi_plot (pi suite) {VERSION}\n"))
+            # Every module is loaded before the programs are looked for.
+            result = subprocess.run([launcher, "--bin-dir", prefix, Path(prefix) / "figures"], capture_output=True,
+                                    timeout=60, env=env)
+            self.assertEqual((result.returncode, result.stderr.decode()),
+                             (1, f"pi_plot: pi_montecarlo is not in {prefix}\n"))
+            self.assertEqual([p for p in Path(prefix).rglob("*") if p.suffix == ".pyc" or p.name == "__pycache__"],
+                             [])
+
+    def run_plot(self, *arguments, python=(sys.executable,)):
+        with tempfile.TemporaryDirectory(prefix="pi_plot_test.") as folder:
+            result = subprocess.run([*python, SOURCE_DIR / "plot" / "pi_plot.py", *arguments], capture_output=True,
+                                    timeout=60, cwd=folder)
+            self.assertEqual(list(Path(folder).iterdir()), [])
+        return result.returncode, result.stdout.decode(), result.stderr.decode()
+
+    def test_a_usage_error_is_one_line_and_exit_code_2(self):
+        cases = (([], "no folder given for the figures"), (["a", "b"], "extra argument b"),
+                 (["--version", "a", "b"], "extra argument b"), (["--bogus", "a"], "unknown option --bogus"),
+                 (["-h"], "unknown option -h"), (["--bin-dir"], "option --bin-dir needs a value"),
+                 (["--ipi=", "a"], "option --ipi needs a value"), (["--quick=yes", "a"], "option --quick takes no value"))
+        for arguments, what in cases:
+            with self.subTest(arguments=arguments):
+                self.assertEqual(self.run_plot(*arguments), (2, "", f"pi_plot: {what}; {pi_plot.USAGE}\n"))
+
+    def test_help_and_version(self):
+        code, shown, _ = self.run_plot("--help")
+        self.assertEqual((code, shown.splitlines()[0]), (0, pi_plot.USAGE))
+        self.assertEqual(self.run_plot("--vers"), (0, f"pi_plot (pi suite) {VERSION}\n", ""))
+
+    def test_without_matplotlib_one_line_names_the_package(self):
+        # Without the site's packages, Python finds no matplotlib.
+        self.assertEqual(self.run_plot("--quick", "figures", python=(sys.executable, "-S")),
+                         (1, "", "pi_plot: matplotlib cannot be loaded (No module named 'matplotlib'): install the "
+                                 "package python3-matplotlib\n"))

@@ -459,27 +459,37 @@ struct StopAfter {
 };
 
 // The sampling stops by itself at the first refresh that reaches the
-// generator's period, 2^31 samples (2^32 draws), with the model's own limit
-// as estimate: from state 0 the whole period has 421 639 364 samples inside,
-// and 16 * 421639364 / 2^31 is 3.1414581...
+// generator's period, 2^31 samples (2^32 draws), where every state has been
+// drawn once: from state 0 (as from every even state) the whole period has
+// 421 639 364 samples inside, and 16 * 421639364 / 2^31 is 3.14145806; an
+// odd state pairs the draws the other way (421 639 257, 3.14145727).
 TEST(MonteCarloRun, TheSamplingStopsAtTheEndOfThePeriod) {
-  PublishedRun run(0, formatting_threads_for_this_machine());
-  const MonteCarlo& m = run.run->model;
-  StopAfter keys{m, 858994 + 10};  // should the period not end it
-  EXPECT_EQ(run_sampling(*run.run, keys, Pace{}), SamplingEnd::period);
-  EXPECT_EQ(finish_run(*run.run), 0);
-  EXPECT_EQ(m.total, 2147485000);
-  // Past the period the generator and the samples repeat those from the start.
-  MonteCarlo start = model_for(479);
-  for (std::int64_t i = 0; i < m.total - generator_period_samples; ++i) sample_step(start, [](int, int) {});
-  EXPECT_EQ(m.random_state, start.random_state);
-  EXPECT_EQ(m.inside, 421639364 + start.inside);
-  const std::string log = file_contents(run.path);
-  EXPECT_EQ(log.size(), std::size_t{858994} * log_line_length);
-  char line[log_line_length];
-  const FormattedRefresh last = format_refresh(m.inside, m.total, line);
-  EXPECT_EQ(log.substr(log.size() - log_line_length), std::string(line, log_line_length));
-  EXPECT_EQ(last.texts.estimate_text.view().substr(0, 8), "3.141458");
+  const struct {
+    std::uint32_t seed;
+    std::int64_t inside_over_the_period;
+    const char* estimate;
+  } cases[] = {{0, 421639364, "3.141458"}, {1, 421639257, "3.141457"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "seed " << c.seed);
+    PublishedRun run(c.seed, formatting_threads_for_this_machine());
+    const MonteCarlo& m = run.run->model;
+    StopAfter keys{m, 858994 + 10};  // should the period not end it
+    EXPECT_EQ(run_sampling(*run.run, keys, Pace{}), SamplingEnd::period);
+    EXPECT_EQ(finish_run(*run.run), 0);
+    EXPECT_EQ(m.total, 2147485000);
+    // Past the period the generator and the samples repeat those from the start.
+    MonteCarlo start = model_for(479);
+    start.random_state = c.seed;
+    for (std::int64_t i = 0; i < m.total - generator_period_samples; ++i) sample_step(start, [](int, int) {});
+    EXPECT_EQ(m.random_state, start.random_state);
+    EXPECT_EQ(m.inside, c.inside_over_the_period + start.inside);
+    const std::string log = file_contents(run.path);
+    EXPECT_EQ(log.size(), std::size_t{858994} * log_line_length);
+    char line[log_line_length];
+    const FormattedRefresh last = format_refresh(m.inside, m.total, line);
+    EXPECT_EQ(log.substr(log.size() - log_line_length), std::string(line, log_line_length));
+    EXPECT_EQ(last.texts.estimate_text.view().substr(0, 8), c.estimate);
+  }
 }
 
 // A capped rate looks at the keys about every millisecond's worth of

@@ -89,6 +89,85 @@ TEST(OutputFiles, OpeningWhatCannotBeWritten) {
   rmdir(dir.c_str());
 }
 
+std::string file_text(const std::string& path) {
+  std::string text;
+  if (FILE* in = std::fopen(path.c_str(), "rb")) {
+    char buffer[64];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, in)) > 0;) text.append(buffer, n);
+    std::fclose(in);
+  }
+  return text;
+}
+
+// Another user's link or file in a sticky, world-writable folder (as /tmp)
+// is refused; the user's own, the folder owner's, and anything in another
+// folder are opened as before.  The other user is nobody (65534), which
+// only root can make own something.
+TEST(OutputFiles, ASharedFolderKeepsOtherUsersLinksAndFilesOut) {
+  if (geteuid() != 0) GTEST_SKIP() << "giving a file to another user needs root";
+  constexpr uid_t other = 65534;
+  enum Entry { link_to_victim, file_of_owner, nothing };
+  struct Case {
+    mode_t folder_mode;
+    uid_t folder_owner;
+    Entry entry;
+    uid_t entry_owner;
+    int code;
+    OpenRefusal refusal;
+  };
+  const Case cases[] = {
+      {01777, 0, link_to_victim, other, 5, OpenRefusal::others_link},
+      {01777, 0, file_of_owner, other, 5, OpenRefusal::others_file},
+      {01777, 0, link_to_victim, 0, 0, OpenRefusal::none},           // the user's own link
+      {01777, other, link_to_victim, other, 0, OpenRefusal::none},   // the folder owner's link
+      {01777, other, file_of_owner, other, 0, OpenRefusal::none},    // the folder owner's file
+      {01777, 0, file_of_owner, 0, 0, OpenRefusal::none},
+      {01777, 0, nothing, 0, 0, OpenRefusal::none},
+      {00777, 0, link_to_victim, other, 0, OpenRefusal::none},       // not sticky
+      {01775, 0, link_to_victim, other, 0, OpenRefusal::none},       // not writable by all
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "folder " << std::oct << c.folder_mode << std::dec << " of " << c.folder_owner
+                                    << ", entry " << c.entry << " of " << c.entry_owner);
+    const std::string dir = scratch_directory();
+    ASSERT_FALSE(dir.empty());
+    const std::string shared = dir + "/shared", victim = dir + "/victim", name = shared + "/ipi.dat";
+    ASSERT_EQ(mkdir(shared.c_str(), 0700), 0);
+    ASSERT_EQ(chown(shared.c_str(), c.folder_owner, c.folder_owner), 0);
+    ASSERT_EQ(chmod(shared.c_str(), c.folder_mode), 0);
+    FILE* out = std::fopen(victim.c_str(), "wb");
+    ASSERT_NE(out, nullptr);
+    std::fputs("the victim's own text\n", out);
+    std::fclose(out);
+    if (c.entry == link_to_victim) {
+      ASSERT_EQ(symlink(victim.c_str(), name.c_str()), 0);
+      ASSERT_EQ(lchown(name.c_str(), c.entry_owner, c.entry_owner), 0);
+    } else if (c.entry == file_of_owner) {
+      out = std::fopen(name.c_str(), "wb");
+      ASSERT_NE(out, nullptr);
+      std::fputs("planted\n", out);
+      std::fclose(out);
+      ASSERT_EQ(chown(name.c_str(), c.entry_owner, c.entry_owner), 0);
+    }
+    OutputFile file;
+    EXPECT_EQ(open_output_file(file, name.c_str()), c.code);
+    EXPECT_EQ(file.refusal, c.refusal);
+    if (c.code == 0) {
+      EXPECT_EQ(write_output(file, "log\n"), write_done);
+      close_output_file(file);
+      EXPECT_EQ(file_text(name), "log\n");
+    } else {
+      EXPECT_EQ(file.fd, -1);
+      EXPECT_EQ(file_text(victim), "the victim's own text\n");
+      EXPECT_EQ(file_text(name), c.entry == link_to_victim ? "the victim's own text\n" : "planted\n");
+    }
+    std::remove(name.c_str());
+    std::remove(victim.c_str());
+    rmdir(shared.c_str());
+    rmdir(dir.c_str());
+  }
+}
+
 TEST(OutputFiles, AFifoWithoutAReaderIsNotReadyAtOnce) {
   const std::string dir = scratch_directory();
   ASSERT_FALSE(dir.empty());

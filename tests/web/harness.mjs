@@ -4,7 +4,7 @@ import { createServer } from 'node:http';
 import { readFile } from 'node:fs/promises';
 import { execFileSync } from 'node:child_process';
 import path from 'node:path';
-import { fileURLToPath } from 'node:url';
+import { fileURLToPath, pathToFileURL } from 'node:url';
 import { createRequire } from 'node:module';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
@@ -12,6 +12,8 @@ export const root = path.resolve(here, '..', '..');
 // playwright-core is installed with the page's packages (web/package.json).
 const { chromium } = createRequire(path.join(root, 'web', 'package.json'))('playwright-core');
 export const site = process.env.PI_WEB_DIR ?? path.join(root, 'build', 'web');
+// The page in one file (script/build-web --single-file), opened without a server.
+export const singleFile = pathToFileURL(path.join(site, 'pi-suite.html')).href;
 
 const types = { '.html': 'text/html', '.js': 'text/javascript', '.mjs': 'text/javascript', '.css': 'text/css',
                 '.wasm': 'application/wasm' };
@@ -60,4 +62,10 @@ export async function waitFor(page, condition, arg, what, ms = 30000) {
     const rows = await page.evaluate(() => window.piPage?.rows() ?? []).catch(() => []);
     throw new Error(`timed out waiting for ${what}; terminal:\n${rows.join('\n')}`);
   }
+}
+
+// The bytes the browser downloads through the link `selector`.
+export async function download(page, selector) {
+  const [file] = await Promise.all([page.waitForEvent('download'), page.click(selector)]);
+  return readFile(await file.path());
 }

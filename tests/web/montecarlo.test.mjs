@@ -4,26 +4,8 @@
 // and the downloaded ipi.dat is byte for byte the native log.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
-import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
-import os from 'node:os';
-import path from 'node:path';
-import { serve, launch, waitFor, root } from './harness.mjs';
-
-const binDir = process.env.PI_BIN_DIR ?? path.join(root, 'build', 'release');
-const logLineLength = 51;
-
-// The native picture (RGB) and log after `refreshes` refreshes from `state`.
-function nativeRun(state, refreshes) {
-  const dir = mkdtempSync(path.join(os.tmpdir(), 'pi-web-'));
-  try {
-    const picture = path.join(dir, 'picture.rgb'), log = path.join(dir, 'ipi.dat');
-    execFileSync(path.join(binDir, 'tests', 'montecarlo_frame'), [String(state), String(refreshes), picture, log]);
-    return { picture: readFileSync(picture), log: readFileSync(log) };
-  } finally {
-    rmSync(dir, { recursive: true, force: true });
-  }
-}
+import { serve, launch, waitFor } from './harness.mjs';
+import { nativeRun, logLineLength } from './native_montecarlo.mjs';
 
 // The first pixels where two pictures differ, for the message.
 function differences(rgba, rgb) {

@@ -3,50 +3,8 @@
 // and the same exit code, and the page's colours are the PC's.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
-import path from 'node:path';
-import { serve, launch, waitFor, root } from './harness.mjs';
-
-// tmux's key names and the browser's.
-const browserKey = { Space: ' ', Escape: 'Escape', Enter: 'Enter', BSpace: 'Backspace', F1: 'F1', Down: 'ArrowDown',
-                     Up: 'ArrowUp', Left: 'ArrowLeft', Right: 'ArrowRight', 'C-c': 'Control+c' };
-
-const scripts = [
-  { name: 'pi_polygon: steps, then Esc', program: 'pi_polygon', args: [],
-    steps: [{ text: '     1       ' }, { keys: ['Space'], text: '     2       ' },
-            { keys: ['x'] }, { keys: ['Space'], text: '     3       ' }, { keys: ['Escape'] }] },
-  { name: 'pi_bounds variant A: a key, a cursor key, F1, Esc', program: 'pi_bounds', args: ['--variant', 'A'],
-    steps: [{ text: '-3.1E-0001' }, { keys: ['x'], text: '  2           8' }, { keys: ['Down'], text: '  4          32' },
-            { keys: ['F1'], text: 'POMOC' }, { keys: ['Escape'] }] },
-  { name: 'pi_quadrature: one table, then the break key', program: 'pi_quadrature', args: [],
-    steps: [{ text: 'przedzial calkowania?' }, { keys: [{ literal: '10' }, 'Enter'], text: '(t/n)' },
-            { keys: ['t', 'Enter'], text: 'Moellera' }, { keys: ['n', 'Enter'], text: 'wz. 3/8' },
-            { keys: [{ literal: '$1x' }, 'BSpace', 'BSpace', { literal: '20' }, 'Enter'], text: '(t/n)' },
-            { keys: ['n', 'Enter'], text: 'Moellera' }, { keys: ['t', 'Enter'] },
-            { text: 'przedzial calkowania?' }, { keys: ['C-c'] }] },
-  { name: 'pi_bounds: an unknown option is a usage error', program: 'pi_bounds', args: ['--printer'], steps: [] },
-  { name: 'pi_quadrature: a count of zero is run-time error 207', program: 'pi_quadrature', args: [],
-    steps: [{ text: 'przedzial calkowania?' }, { keys: ['0', 'Enter'], text: '(t/n)' },
-            { keys: ['t', 'Enter'], text: 'Moellera' }, { keys: ['n', 'Enter'] }] },
-];
-
-// The place of a run-time error is an offset in the program's image, which
-// differs between the two builds.
-const withoutPlace = (row) => row.replace(/(Runtime error \d{3} at )[0-9A-F]{4}:[0-9A-F]{4}\./, '$1XXXX:XXXX.');
-
-function nativeScreen(script) {
-  const out = execFileSync('python3', [path.join(root, 'tests', 'web', 'native_screen.py')],
-                           { input: JSON.stringify(script), encoding: 'utf8', env: process.env });
-  return JSON.parse(out);
-}
-
-async function typeKeys(page, keys) {
-  for (const key of keys ?? []) {
-    if (typeof key === 'object') await page.keyboard.type(key.literal);
-    else if (browserKey[key]) await page.keyboard.press(browserKey[key]);
-    else await page.keyboard.type(key);
-  }
-}
+import { serve, launch, waitFor } from './harness.mjs';
+import { scripts, nativeScreen, playSteps, assertEndsAsNative } from './key_scripts.mjs';
 
 async function openProgram(page, program, args) {
   await page.goto(`${server.url}index.html?program=${program}&args=${encodeURIComponent(args.join(' '))}`);
@@ -62,20 +20,10 @@ for (const script of scripts) {
     const page = await browser.newPage();
     try {
       await openProgram(page, script.program, script.args);
-      for (const step of script.steps) {
-        await typeKeys(page, step.keys);
-        if (step.text) {
-          await waitFor(page, (text) => window.piPage.rows().some((row) => row.includes(text)), step.text,
-                        JSON.stringify(step.text));
-        }
-      }
-      await waitFor(page, () => window.piPage.ended(), null, 'the end of the run');
-      const rows = await page.evaluate(() => window.piPage.rows().map((row) => row.trimEnd()));
-      assert.deepEqual(rows.map(withoutPlace), native.rows.map(withoutPlace));
-      assert.equal(await page.evaluate(() => window.piPage.exitCode()), native.exit);
-      assert.deepEqual(await page.evaluate(() => window.piPage.cursor()), native.cursor);
+      await playSteps(page, script.steps);
+      await assertEndsAsNative(page, native);
       assert.match(await page.evaluate(() => document.getElementById('end-status').textContent),
-                   new RegExp(`kodem wyjscia ${native.exit}\\.`));
+                   new RegExp(`kodem wyjścia ${native.exit}\\.`));
     } finally {
       await page.close();
     }
@@ -138,13 +86,7 @@ test('the keyboard alone: the choice, the printer copy, its download', async () 
     await page.keyboard.press('Shift+Tab');
     await page.keyboard.press('Shift+Tab');
     await page.keyboard.press('Enter');
-    for (const step of steps) {
-      await typeKeys(page, step.keys);
-      if (step.text) {
-        await waitFor(page, (text) => window.piPage.rows().some((row) => row.includes(text)), step.text,
-                      JSON.stringify(step.text));
-      }
-    }
+    await playSteps(page, steps);
     await waitFor(page, () => window.piPage.ended(), null, 'the end of the run');
     assert.deepEqual(await page.evaluate(() => window.piPage.rows().map((row) => row.trimEnd())), native.rows);
     const copy = Buffer.from((await page.evaluate(() => window.piPage.files()))['drukarka.txt'] ?? []);
