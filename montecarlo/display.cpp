@@ -54,14 +54,12 @@ std::uint64_t edge_cover(const ValueTexts& texts) {
 }
 
 std::uint64_t edge_points(Frame& frame, int edge, bool reset) {
-  // Asked at every refresh: the two pixels of a line at once, without branches.
+  // Asked at every refresh: the two pixels of each line, without branches.
   std::uint64_t points = 0;
   for (int row = 0; row < 4; ++row) {
     for (int line = 0; line < 8; ++line) {
-      std::uint8_t* pixel = &frame.pixels[value_rows[row] + line][edge];
-      std::uint16_t pair;
-      std::memcpy(&pair, pixel, 2);
-      const unsigned first = (pair & 0xFF) == light_grey, second = (pair >> 8) == light_grey;
+      const std::uint8_t* pixel = &frame.pixels[value_rows[row] + line][edge];
+      const unsigned first = pixel[0] == light_grey, second = pixel[1] == light_grey;
       points |= std::uint64_t{first | second << 1} << (16 * row + 2 * line);
     }
   }

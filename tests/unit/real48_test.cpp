@@ -78,12 +78,9 @@ TEST(Real48, WideningAndStoringAgainGivesTheSameBytes) {
   }
 }
 
-TEST(Real48, PiExtendedHasItsBytes) {
-  unsigned char raw[10];
-  std::memcpy(raw, &pi_extended.significand, 8);
-  std::memcpy(raw + 8, &pi_extended.sign_exponent, 2);
-  const unsigned char expected[10] = {0x35, 0xC2, 0x68, 0x21, 0xA2, 0xDA, 0x0F, 0xC9, 0x00, 0x40};
-  EXPECT_EQ(std::memcmp(raw, expected, 10), 0);
+TEST(Real48, PiExtendedHasItsBits) {
+  EXPECT_EQ(pi_extended.significand, 0xC90FDAA22168C235u);
+  EXPECT_EQ(pi_extended.sign_exponent, 0x4000u);
 }
 
 TEST(Real48, ArithmeticIsRoundedOncePerOperationToNearestEven) {
