@@ -1,7 +1,7 @@
 """The same outputs from two builds on the same inputs: the build under test (PI_BIN_DIR, started through
 PI_RUNNER, for instance an emulator) and a reference build (PI_REFERENCE_BIN_DIR), byte for byte: the plain
-text on pipes, the printer copy, the screens in a terminal and pi_montecarlo's refreshes from fixed generator
-states.  Only the place in a run-time error's line may differ, since it is an offset in the program's image."""
+text on pipes, the printer copy, the screens in a terminal, pi_montecarlo's refreshes from fixed generator
+states and the outcomes of the arithmetic on the differential test's operands.  Only the place in a run-time error's line may differ, since it is an offset in the program's image."""
 import os
 import re
 import shlex
@@ -15,7 +15,7 @@ from common import BACKSPACE, CTRL_C, ESC, F1, SPACE  # noqa: E402
 from terminal import FOLDERS, Terminal, base_env  # noqa: E402
 from waiting import DEADLINE, SLOWDOWN  # noqa: E402
 
-PROGRAMS = {**FOLDERS, "montecarlo_refreshes": "tests/cross"}  # name: its folder in a build
+PROGRAMS = {**FOLDERS, "montecarlo_refreshes": "tests/cross", "extended80_outcomes": "tests/cross"}  # name: its folder
 BUILDS = {"reference": ([], os.environ.get("PI_REFERENCE_BIN_DIR", "")),
           "under test": (shlex.split(os.environ.get("PI_RUNNER", "")), os.environ.get("PI_BIN_DIR", ""))}
 PLACE = re.compile(rb"(Runtime error \d{3} at )[0-9A-F]{4}:[0-9A-F]{4}\.")
@@ -83,6 +83,11 @@ class SameOutputsOnPipes(unittest.TestCase):
                                                   "--printer", "copy.txt", files=["copy.txt"])
             self.assertEqual(code, 0)
             self.assertIn(b" 35 68719476736  ", copy)
+
+    def test_the_arithmetic_on_the_operands_of_the_differential_test(self):
+        code, out, _, _ = self.run_both("extended80_outcomes", b"")
+        self.assertEqual(code, 0)
+        self.assertEqual(out.count(b"\n"), 8 * (100 + 1))
 
     def test_pi_montecarlo_refreshes_from_fixed_generator_states(self):
         code, out, _, (log,) = self.run_both("montecarlo_refreshes", b"", "ipi.dat", files=["ipi.dat"])

@@ -9,12 +9,19 @@ import shlex
 import shutil
 import subprocess
 import tempfile
+import unittest
 
 from common import ENTER, Key
 from waiting import DEADLINE, file_text, wait_until
 
 BIN_DIR = os.environ.get("PI_BIN_DIR", os.path.join(os.path.dirname(__file__), "..", "..", "build", "release"))
 FOLDERS = {"pi_polygon": "polygon", "pi_quadrature": "quadrature", "pi_bounds": "bounds", "pi_montecarlo": "montecarlo"}
+# A build without SDL (PI_WITH_SDL=OFF) has no audio device and no pi_montecarlo.
+WITH_SDL = os.environ.get("PI_WITH_SDL", "ON").upper() not in ("OFF", "0", "FALSE", "NO")
+BUILT = tuple(name for name in FOLDERS if WITH_SDL or name != "pi_montecarlo")
+needs_montecarlo = unittest.skipUnless(WITH_SDL, "a build without SDL has no pi_montecarlo")
+needs_sdl_audio = unittest.skipUnless(WITH_SDL, "a build without SDL has no audio device: its tones are the "
+                                                "terminal's bell")
 
 
 # What the programs are started through, if anything: for a build for another processor, its emulator

@@ -5,9 +5,9 @@ import subprocess
 import tempfile
 import unittest
 
-from terminal import base_env, command
+from terminal import BUILT, base_env, command, needs_montecarlo
 
-PROGRAMS = ("pi_polygon", "pi_quadrature", "pi_bounds", "pi_montecarlo")
+PROGRAMS = BUILT
 VERSION = re.compile(r"^(pi_\w+) \(pi suite\) \d+\.\d+\.\d+\n$")
 
 
@@ -66,6 +66,7 @@ class CommandLineOptions(unittest.TestCase):
         self.assertEqual(result.returncode, 0)
         self.assertTrue(VERSION.match(result.stdout.decode()))
 
+    @needs_montecarlo
     def test_pi_montecarlo_with_help_or_version_opens_no_window_and_leaves_ipi_dat_alone(self):
         # With a display that does not exist, a window that were tried would end the program with exit
         # code 1, and the log would be emptied first.

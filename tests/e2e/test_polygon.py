@@ -7,7 +7,7 @@ import tempfile
 import unittest
 
 from common import CTRL_BACKSLASH, CTRL_C, CTRL_Z, ENTER, ESC, F1, LEFT, RUNTIME_ERROR, SPACE, letter
-from terminal import Terminal, base_env, command, command_line, run_piped
+from terminal import Terminal, base_env, command, command_line, needs_sdl_audio, run_piped
 from waiting import DEADLINE, Process, wait_for_size
 
 HEADER = [
@@ -213,6 +213,7 @@ class PolygonOnPipes(unittest.TestCase):
         lines = [HEADER[0] + " ", HEADER[1], HEADER[2], ""] + [row(s) for s in range(1, 5)]
         self.assertEqual(out.decode("utf-8"), "".join(line + "\r\n" for line in lines))
 
+    @needs_sdl_audio
     def test_the_beep_is_a_tone_of_782_hz_on_an_audio_device(self):
         # SDL's disk driver stands for the audio device: it writes the samples to a file as they are played,
         # silence included.

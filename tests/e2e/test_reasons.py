@@ -6,7 +6,7 @@ import tempfile
 import unittest
 
 from common import RUNTIME_ERROR_LINE, SPACE
-from terminal import Terminal, base_env, command, command_line
+from terminal import BUILT, Terminal, base_env, command, command_line, needs_montecarlo
 from waiting import DEADLINE, file_text, wait_until
 
 COUNT_RULE = "liczba czesci musi byc liczba calkowita od -32768 do 32767"
@@ -66,7 +66,7 @@ class RuntimeErrorReasons(unittest.TestCase):
         cases = (("pi_quadrature", [], b"3\nt\nn\n", NO_ROOM), ("pi_polygon", [], b"   \x1b", NO_ROOM),
                  ("pi_bounds", [], b"  \x1b", NO_ROOM), ("pi_bounds", ["--help"], b"", None),
                  ("pi_montecarlo", ["--version"], b"", None))
-        for name, arguments, stdin, kind in cases:
+        for name, arguments, stdin, kind in (case for case in cases if case[0] in BUILT):
             with self.subTest(name, arguments=arguments), open("/dev/full", "wb") as full:
                 result = subprocess.run(command(name, *arguments), input=stdin, stdout=full, stderr=subprocess.PIPE,
                                         cwd=self.dir, env=base_env(SDL_VIDEODRIVER="dummy"), timeout=60)
@@ -91,6 +91,7 @@ class RuntimeErrorReasons(unittest.TestCase):
         with open(os.path.join(term.dir, "reason.txt")) as f:
             self.assertEqual(f.read(), f"pi_polygon: nie mozna pisac na standardowe wyjscie: {GONE}\n")
 
+    @needs_montecarlo
     def test_a_log_that_is_a_fifo_has_reasons_of_its_own(self):
         log = os.path.join(self.dir, "ipi.dat")
         os.mkfifo(log)
@@ -131,6 +132,7 @@ class RuntimeErrorReasons(unittest.TestCase):
         os.symlink(victim, path)
         os.lchown(path, owner, owner)
 
+    @needs_montecarlo
     @unittest.skipUnless(os.geteuid() == 0, "giving a link or a file to another user needs root")
     def test_another_users_link_or_file_in_a_shared_folder_is_refused(self):
         folder, victim = self.shared_folder()
@@ -172,6 +174,7 @@ class RuntimeErrorReasons(unittest.TestCase):
                 os.remove(victim)
                 os.rmdir(folder)
 
+    @needs_montecarlo
     def test_a_log_that_cannot_be_created(self):
         os.mkdir(os.path.join(self.dir, "ipi.dat"))
         result = self.run_program("pi_montecarlo")

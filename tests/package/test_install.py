@@ -10,14 +10,17 @@ import unittest
 
 BUILD_DIR = os.environ.get("PI_BUILD_DIR", os.path.join(os.path.dirname(__file__), "..", "..", "build", "release"))
 SOURCE_DIR = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
-PROGRAMS = ["pi_bounds", "pi_montecarlo", "pi_polygon", "pi_quadrature"]
+# A build without SDL has no pi_montecarlo, nor its desktop entry and icon.
+WITH_SDL = os.environ.get("PI_WITH_SDL", "ON").upper() not in ("OFF", "0", "FALSE", "NO")
+PROGRAMS = ["pi_bounds", "pi_montecarlo", "pi_polygon", "pi_quadrature"] if WITH_SDL else \
+    ["pi_bounds", "pi_polygon", "pi_quadrature"]
 INSTALLED = sorted(
     [f"bin/{name}" for name in PROGRAMS]
     + [f"share/man/man1/{name}.1.gz" for name in PROGRAMS + ["pi_plot"]]
-    + ["share/applications/pi_montecarlo.desktop",
-       "share/icons/hicolor/48x48/apps/pi_montecarlo.png",
-       "share/icons/hicolor/scalable/apps/pi_montecarlo.svg",
-       "bin/pi_plot"]
+    + (["share/applications/pi_montecarlo.desktop",
+        "share/icons/hicolor/48x48/apps/pi_montecarlo.png",
+        "share/icons/hicolor/scalable/apps/pi_montecarlo.svg"] if WITH_SDL else [])
+    + ["bin/pi_plot"]
     + [f"share/pi_suite/plot/{module}.py" for module in ("pi_plot", "outputs", "runs", "figures")])
 
 
@@ -81,6 +84,7 @@ class InstallIntoADestdir(unittest.TestCase):
                 for section in ("SYNOPSIS", "OPTIONS", "EXIT STATUS", "DIAGNOSTICS"):
                     self.assertIn("\n" + section + "\n", shown.stdout)
 
+    @unittest.skipUnless(WITH_SDL, "a build without SDL has no pi_montecarlo")
     def test_the_desktop_entry_and_its_icon(self):
         entry = os.path.join(self.root, "share", "applications", "pi_montecarlo.desktop")
         check = subprocess.run(["desktop-file-validate", entry], capture_output=True, text=True)
@@ -90,6 +94,7 @@ class InstallIntoADestdir(unittest.TestCase):
         self.assertIn("Exec=pi_montecarlo", lines)
         self.assertIn("Icon=pi_montecarlo", lines)
 
+    @unittest.skipUnless(WITH_SDL, "a build without SDL has no pi_montecarlo")
     def test_the_icon_is_the_one_its_script_draws(self):
         with tempfile.TemporaryDirectory() as folder:
             subprocess.run([sys.executable, os.path.join(SOURCE_DIR, "dist", "draw_icon.py"), folder], check=True)

@@ -1,8 +1,10 @@
 // The software Extended80 against two references, bit for bit, results and
 // faults alike: the x87 unit (x86-64 only, at 64-bit precision, round to
 // nearest, every fault masked) and MPFR at 64-bit precision with the
-// exponent range and the subnormals of the format.  Shared by the quick
-// test in the ordinary run and the long run (extended80_long_test).
+// exponent range and the subnormals of the format (where the build has it:
+// PI_WITH_MPFR).  Shared by the quick test in the ordinary run, the long run
+// (extended80_long_test) and the outcomes that builds for other processors
+// compare (tests/cross/extended80_outcomes.cpp).
 #pragma once
 
 #include <cstdint>
@@ -11,7 +13,9 @@
 #include <random>
 #include <string>
 
+#if PI_WITH_MPFR
 #include <mpfr.h>
+#endif
 
 #include "foundation/extended80.hpp"
 
@@ -99,14 +103,22 @@ class Generator {
     switch (below(20)) {
       case 0: return extended_from_bits(0, s);  // a zero
       case 1: return extended_from_bits(bits() >> below(64), s);  // subnormal (or zero)
-      case 2: return extended_from_bits(significand(), static_cast<std::uint16_t>(s | (1 + below(70))));  // near the bottom
-      case 3: return extended_from_bits(significand(), static_cast<std::uint16_t>(s | (0x7FFE - below(70))));  // near the top
+      case 2: return normal(s, 1 + below(70));  // near the bottom
+      case 3: return normal(s, 0x7FFE - below(70));  // near the top
       case 4: return special(s);
       case 5: case 6: case 7: case 8:
-        return extended_from_bits(significand(), static_cast<std::uint16_t>(s | (1 + below(0x7FFE))));  // anywhere
+        return normal(s, 1 + below(0x7FFE));  // anywhere
       default:
-        return extended_from_bits(significand(), static_cast<std::uint16_t>(s | (16383 - 40 + below(80))));  // near 1
+        return normal(s, 16383 - 40 + below(80));  // near 1
     }
+  }
+
+  // A normal value with the biased exponent `e`, drawn before its
+  // significand.  The draws of one call's arguments would come in the order
+  // the compiler chooses for the processor; here they come in one order on
+  // every processor, so that every build compares the same operands.
+  Extended80 normal(std::uint16_t s, unsigned e) {
+    return extended_from_bits(significand(), static_cast<std::uint16_t>(s | e));
   }
 
   Extended80 special(std::uint16_t s) {
@@ -372,6 +384,9 @@ inline Outcome x87(Operation, const Operands&) { return {}; }
 
 // ---- MPFR -------------------------------------------------------------------
 
+#if PI_WITH_MPFR
+constexpr bool have_mpfr = true;
+
 // 64-bit precision; the smallest subnormal 2^-16445 is 0.5 * 2^-16444 and the
 // largest value lies below 2^16384 (MPFR counts exponents from 0.5).
 inline void set_mpfr_range() {
@@ -461,6 +476,16 @@ class Mpfr {
 
   mpfr_t a_, b_, r_, t_;
 };
+#else
+constexpr bool have_mpfr = false;
+inline void set_mpfr_range() {}
+
+class Mpfr {
+ public:
+  bool can_check(Operation, const Operands&) const { return false; }
+  Outcome compute(Operation, const Operands&) { return {}; }
+};
+#endif
 
 // ---- The comparison loop ------------------------------------------------------
 

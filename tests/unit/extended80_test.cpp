@@ -17,6 +17,9 @@ constexpr std::uint64_t operation_count = 100000;
 class Differential : public testing::TestWithParam<differential::Operation> {};
 
 TEST_P(Differential, SoftwareGivesTheBitsAndFaultsOfTheReferences) {
+  if (!differential::have_x87 && !differential::have_mpfr) {
+    GTEST_SKIP() << "neither reference on this processor: tests/cross compares the outcomes with another build's";
+  }
   const differential::Operation op = GetParam();
   const differential::Tally tally = differential::run(op, operation_count, 0x80 + static_cast<int>(op));
   EXPECT_EQ(tally.x87_mismatches, 0u) << tally.first_mismatch;
