@@ -4,6 +4,8 @@
 // foundation/extended80_core.hpp.
 #include "foundation/extended80.hpp"
 
+#include <bit>
+
 #include "foundation/runtime_error.hpp"
 
 using namespace extended80_core;
@@ -23,8 +25,8 @@ struct Unpacked {
 };
 
 Unpacked unpack(Extended80 x) {
-  const bool negative = (x.sign_exponent & 0x8000) != 0;
-  const int e = x.sign_exponent & 0x7FFF;
+  const bool negative = is_negative(x);
+  const int e = biased_exponent(x);
   const std::uint64_t m = x.significand;
   if (e == max_biased_exponent) {
     if (!(m & integer_bit)) return {Kind::refused, {negative, e, m}};  // pseudo-infinity, pseudo-NaN
@@ -34,7 +36,7 @@ Unpacked unpack(Extended80 x) {
     if (m == 0) return {Kind::zero, {negative, 0, 0}};
     // Subnormal, or pseudo-subnormal (integer bit set): both on the scale of
     // exponent 1.
-    const int shift = __builtin_clzll(m);
+    const int shift = std::countl_zero(m);
     return {Kind::finite, {negative, 1 - shift, m << shift}};
   }
   if (!(m & integer_bit)) return {Kind::refused, {negative, e, m}};  // unnormal
@@ -106,23 +108,29 @@ constexpr RootTable make_root_table() {
 constexpr RootTable root_table = make_root_table();
 
 Root integer_square_root(U128 v) {
+  using namespace wide_integer;
   // The root of the upper 64 bits from the table and two steps of Newton's
   // iteration (2^-10, 2^-21, then 2^-43: the floor of the root or one
   // above), one step on all 128 bits (within a few units), then the exact
   // remainder settles it.  A Newton step never lands below the root, so the
   // correction goes down, and then up only if the remainder says so.
-  const auto high = static_cast<std::uint64_t>(v >> 64);
+  const std::uint64_t high = v.high;
   std::uint64_t y = root_table.entries[(high >> 54) - 256];
   y = (y + high / y) / 2;
   y = (y + high / y) / 2;
-  const U128 start = static_cast<U128>(y) << 32;
-  U128 r = (start + v / start) / 2;
-  if (r > ~std::uint64_t{0}) r = ~std::uint64_t{0};
-  auto root = static_cast<std::uint64_t>(r);
-  while (static_cast<U128>(root) * root > v) --root;
-  U128 remainder = v - static_cast<U128>(root) * root;
-  while (remainder > 2 * static_cast<U128>(root)) {
-    remainder -= 2 * static_cast<U128>(root) + 1;
+  // 2^31 <= y <= 2^32; one above 2^32 - 1 is as good a start.
+  if (y > 0xFFFFFFFF) y = 0xFFFFFFFF;
+  const std::uint64_t start = y << 32;
+  // v / start may take 65 bits: v.high is below 2 * start.
+  const bool over = v.high >= start;
+  const Division q = divided({over ? v.high - start : v.high, v.low}, start);
+  const U128 r = shifted_right(sum({over, q.quotient}, widened(start)), 1);
+  std::uint64_t root = r.high != 0 ? ~std::uint64_t{0} : r.low;
+  while (less(v, product(root, root))) --root;
+  U128 remainder = difference(v, product(root, root));
+  const auto twice = [](std::uint64_t x) { return U128{x >> 63, x << 1}; };
+  while (less(twice(root), remainder)) {
+    remainder = difference(remainder, sum(twice(root), widened(1)));
     ++root;
   }
   return {root, remainder};
@@ -130,26 +138,16 @@ Root integer_square_root(U128 v) {
 
 }  // namespace
 
-Packed extended80_core::round_and_pack_outside(bool negative, int exponent, std::uint64_t high, std::uint64_t low,
-                                               unsigned& faults) {
+Extended80 extended80_core::round_and_pack_outside(bool negative, int exponent, U128 value, unsigned& faults) {
   if (exponent >= max_biased_exponent) {
     faults |= fault::overflow;
     return {integer_bit, sign_exponent_word(negative, max_biased_exponent)};
   }
   // Below the normal range: shift to the scale of exponent 1, keeping what
   // falls out as a sticky bit, and round there.
-  const int shift = 1 - exponent;
-  if (shift >= 128) {
-    low = (high | low) != 0;
-    high = 0;
-  } else {
-    const U128 value = (static_cast<U128>(high) << 64) | low;
-    const U128 kept = value >> shift;
-    const bool lost = (value << (128 - shift)) != 0;
-    high = static_cast<std::uint64_t>(kept >> 64);
-    low = static_cast<std::uint64_t>(kept) | lost;
-  }
-  round_to_nearest_even(high, low);
+  const U128 kept = wide_integer::shifted_right_sticky(value, 1 - exponent);
+  std::uint64_t high = kept.high;
+  round_to_nearest_even(high, kept.low);
   // Rounded up to the smallest normal value, the integer bit is set and the
   // exponent is 1.
   return {high, sign_exponent_word(negative, (high & integer_bit) ? 1 : 0)};
@@ -167,10 +165,10 @@ Extended80 extended_add_special(Extended80 a, Extended80 b, bool subtract, unsig
     return infinity(ua.kind == Kind::infinity ? ua.value.negative : ub.value.negative);
   }
   if (ua.kind == Kind::zero && ub.kind == Kind::zero) return zero(ua.value.negative && ub.value.negative);
-  const auto alone = [&](Finite f) { return extended(round_and_pack(f.negative, f.exponent, f.significand, 0, faults)); };
+  const auto alone = [&](Finite f) { return round_and_pack(f.negative, f.exponent, {f.significand, 0}, faults); };
   if (ub.kind == Kind::zero) return alone(ua.value);
   if (ua.kind == Kind::zero) return alone(ub.value);
-  return extended(add_finite(ua.value, ub.value, faults));
+  return add_finite(ua.value, ub.value, faults);
 }
 
 Extended80 extended_multiply_special(Extended80 a, Extended80 b, unsigned& faults) {
@@ -182,7 +180,7 @@ Extended80 extended_multiply_special(Extended80 a, Extended80 b, unsigned& fault
     return infinity(negative);
   }
   if (ua.kind == Kind::zero || ub.kind == Kind::zero) return zero(negative);
-  return extended(multiply_finite(ua.value, ub.value, faults));
+  return multiply_finite(ua.value, ub.value, faults);
 }
 
 Extended80 extended_divide_special(Extended80 a, Extended80 b, unsigned& faults) {
@@ -197,7 +195,7 @@ Extended80 extended_divide_special(Extended80 a, Extended80 b, unsigned& faults)
     return infinity(negative);
   }
   if (ua.kind == Kind::zero) return zero(negative);
-  return extended(divide_finite(ua.value, ub.value, faults));
+  return divide_finite(ua.value, ub.value, faults);
 }
 
 Extended80 extended_square_root(Extended80 a, unsigned& faults) {
@@ -208,14 +206,15 @@ Extended80 extended_square_root(Extended80 a, unsigned& faults) {
   if (ua.kind == Kind::infinity) return a;
   // a = m * 2^(e - 16446); with m shifted by 63 or 64 places to make the
   // power of two even, the root of the 127- or 128-bit integer has 64 bits.
-  const int power = ua.value.exponent - 16446;
+  const int power = ua.value.exponent - significand_scale;
   const int shift = (power - 63) % 2 == 0 ? 63 : 64;
-  const Root r = integer_square_root(static_cast<U128>(ua.value.significand) << shift);
+  const Root r = integer_square_root(wide_integer::shifted_left(wide_integer::widened(ua.value.significand), shift));
   // The next bit is 1 when the remainder exceeds the root (root + 1/2 is
   // never the exact root); the sticky bit when anything remains.
+  const bool above_half = wide_integer::less(wide_integer::widened(r.root), r.remainder);
   const std::uint64_t low =
-      (static_cast<std::uint64_t>(r.remainder > r.root) << 63) | static_cast<std::uint64_t>(r.remainder != 0);
-  return extended(round_and_pack(false, (power - shift) / 2 + 16446, r.root, low, faults));
+      (static_cast<std::uint64_t>(above_half) << 63) | static_cast<std::uint64_t>(!wide_integer::is_zero(r.remainder));
+  return round_and_pack(false, (power - shift) / 2 + significand_scale, {r.root, low}, faults);
 }
 
 Extended80 extended_round_to_integer(Extended80 a, unsigned& faults) {
@@ -223,7 +222,7 @@ Extended80 extended_round_to_integer(Extended80 a, unsigned& faults) {
   if (is_special(ua)) return nan_result(a, ua, a, ua, faults);
   if (ua.kind != Kind::finite) return a;
   const Finite f = ua.value;
-  const int fraction_bits = 16383 + 63 - f.exponent;
+  const int fraction_bits = significand_scale - f.exponent;
   if (fraction_bits <= 0) return Extended80{f.significand, sign_exponent_word(f.negative, f.exponent)};
   std::uint64_t kept = 0, rest = 0;
   if (fraction_bits < 64) {
@@ -236,8 +235,8 @@ Extended80 extended_round_to_integer(Extended80 a, unsigned& faults) {
   }
   round_to_nearest_even(kept, rest);
   if (kept == 0) return zero(f.negative);
-  const int shift = __builtin_clzll(kept);
-  return Extended80{kept << shift, sign_exponent_word(f.negative, 16383 + 63 - shift)};
+  const int shift = std::countl_zero(kept);
+  return Extended80{kept << shift, sign_exponent_word(f.negative, significand_scale - shift)};
 }
 
 void arithmetic_fault(unsigned faults) {

@@ -12,45 +12,33 @@
 // as the x87 status word).  The operators the programs use turn a fault into
 // the run-time error; the formatter calls the operations itself and ignores
 // the faults.
+//
+// The record itself and the names of its bit fields are in
+// foundation/extended80_core.hpp, with the inner steps of the operations.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 
 #include "foundation/extended80_core.hpp"
-
-struct Extended80 {
-  std::uint64_t significand = 0;    // bit 63 is the integer bit
-  std::uint16_t sign_exponent = 0;  // sign in bit 15, biased exponent in bits 0-14
-};
-
-// The faults an operation can raise.
-namespace fault {
-constexpr unsigned invalid = 0x01;         // 0 / 0, inf - inf, 0 * inf, sqrt(-1), a signalling NaN
-constexpr unsigned divide_by_zero = 0x04;  // a non-zero finite value divided by zero
-constexpr unsigned overflow = 0x08;        // a rounded result beyond the largest finite value
-}  // namespace fault
-
-// The bit fields of an Extended80, as the formatter and the Real48
-// conversions read them.
-struct ExtendedBits {
-  std::uint64_t significand;
-  std::uint16_t sign_exponent;
-};
-
-constexpr ExtendedBits extended_bits(Extended80 x) { return {x.significand, x.sign_exponent}; }
 
 constexpr Extended80 extended_from_bits(std::uint64_t significand, std::uint16_t sign_exponent) {
   return Extended80{significand, sign_exponent};
 }
 
+// The biased exponent, 0 for zeros and subnormals, 0x7FFF for infinities
+// and NaNs.
+constexpr int biased_exponent(Extended80 x) { return extended80_core::biased_exponent(x.sign_exponent); }
+constexpr bool is_negative(Extended80 x) { return extended80_core::negative(x.sign_exponent); }
+
 // Integers widen exactly.
 constexpr Extended80 to_extended(std::int64_t n) {
+  using namespace extended80_core;
   if (n == 0) return Extended80{};
   const bool negative = n < 0;
   const std::uint64_t magnitude = negative ? 0 - static_cast<std::uint64_t>(n) : static_cast<std::uint64_t>(n);
-  const int shift = __builtin_clzll(magnitude);
-  const auto exponent = static_cast<std::uint16_t>(16383 + 63 - shift);
-  return Extended80{magnitude << shift, static_cast<std::uint16_t>(exponent | (negative ? 0x8000 : 0))};
+  const int shift = std::countl_zero(magnitude);
+  return Extended80{magnitude << shift, sign_exponent_word(negative, significand_scale - shift)};
 }
 constexpr Extended80 to_extended(std::int32_t n) { return to_extended(std::int64_t{n}); }
 constexpr Extended80 to_extended(std::int16_t n) { return to_extended(std::int64_t{n}); }
@@ -63,38 +51,33 @@ Extended80 extended_multiply_special(Extended80 a, Extended80 b, unsigned& fault
 Extended80 extended_divide_special(Extended80 a, Extended80 b, unsigned& faults);
 
 namespace extended80_core {
-inline bool both_normal(Extended80 a, Extended80 b) {
-  return __builtin_expect(is_normal(a.sign_exponent, a.significand) && is_normal(b.sign_exponent, b.significand), 1);
-}
-inline Extended80 extended(Packed p) { return Extended80{p.significand, p.sign_exponent}; }
+constexpr bool both_normal(Extended80 a, Extended80 b) { return is_normal(a) && is_normal(b); }
 }  // namespace extended80_core
 
 inline Extended80 extended_add(Extended80 a, Extended80 b, unsigned& faults) {
   using namespace extended80_core;
-  if (!both_normal(a, b)) return extended_add_special(a, b, false, faults);
-  return extended(add_finite(unpack_normal(a.sign_exponent, a.significand),
-                             unpack_normal(b.sign_exponent, b.significand), faults));
+  if (!both_normal(a, b)) [[unlikely]] return extended_add_special(a, b, false, faults);
+  return add_finite(unpack_normal(a), unpack_normal(b), faults);
 }
 
 inline Extended80 extended_subtract(Extended80 a, Extended80 b, unsigned& faults) {
   using namespace extended80_core;
-  if (!both_normal(a, b)) return extended_add_special(a, b, true, faults);
-  return extended(add_finite(unpack_normal(a.sign_exponent, a.significand),
-                             unpack_normal(b.sign_exponent ^ 0x8000, b.significand), faults));
+  if (!both_normal(a, b)) [[unlikely]] return extended_add_special(a, b, true, faults);
+  Finite minus_b = unpack_normal(b);
+  minus_b.negative = !minus_b.negative;
+  return add_finite(unpack_normal(a), minus_b, faults);
 }
 
 inline Extended80 extended_multiply(Extended80 a, Extended80 b, unsigned& faults) {
   using namespace extended80_core;
-  if (!both_normal(a, b)) return extended_multiply_special(a, b, faults);
-  return extended(multiply_finite(unpack_normal(a.sign_exponent, a.significand),
-                                  unpack_normal(b.sign_exponent, b.significand), faults));
+  if (!both_normal(a, b)) [[unlikely]] return extended_multiply_special(a, b, faults);
+  return multiply_finite(unpack_normal(a), unpack_normal(b), faults);
 }
 
 inline Extended80 extended_divide(Extended80 a, Extended80 b, unsigned& faults) {
   using namespace extended80_core;
-  if (!both_normal(a, b)) return extended_divide_special(a, b, faults);
-  return extended(divide_finite(unpack_normal(a.sign_exponent, a.significand),
-                                unpack_normal(b.sign_exponent, b.significand), faults));
+  if (!both_normal(a, b)) [[unlikely]] return extended_divide_special(a, b, faults);
+  return divide_finite(unpack_normal(a), unpack_normal(b), faults);
 }
 
 Extended80 extended_square_root(Extended80 a, unsigned& faults);
@@ -109,7 +92,7 @@ Extended80 extended_round_to_integer(Extended80 a, unsigned& faults);
 // Always inline, in every build, so that the place of a fault is the place
 // of the operation in the program.
 [[gnu::always_inline]] inline Extended80 checked(Extended80 result, unsigned faults) {
-  if (__builtin_expect(faults != 0, 0)) arithmetic_fault(faults);
+  if (faults != 0) [[unlikely]] arithmetic_fault(faults);
   return result;
 }
 
@@ -142,31 +125,36 @@ Extended80 extended_round_to_integer(Extended80 a, unsigned& faults);
 
 // Exact: only the sign changes (a NaN's too).
 constexpr Extended80 operator-(Extended80 a) {
-  return Extended80{a.significand, static_cast<std::uint16_t>(a.sign_exponent ^ 0x8000)};
+  return Extended80{a.significand, static_cast<std::uint16_t>(a.sign_exponent ^ extended80_core::sign_bit)};
 }
 constexpr Extended80 absolute(Extended80 a) {
-  return Extended80{a.significand, static_cast<std::uint16_t>(a.sign_exponent & 0x7FFF)};
+  return Extended80{a.significand, static_cast<std::uint16_t>(a.sign_exponent & extended80_core::exponent_mask)};
+}
+
+constexpr bool is_infinite(Extended80 x) {
+  using namespace extended80_core;
+  return biased_exponent(x) == max_biased_exponent && x.significand == integer_bit;
 }
 
 namespace extended80_core {
 
-__extension__ typedef __int128 Int128;
-
 // NaNs, and the encodings the x87 refuses (an exponent without its integer
 // bit), compare unordered.
 constexpr bool unordered(Extended80 x) {
-  const int e = x.sign_exponent & 0x7FFF;
-  if (e == 0x7FFF) return x.significand != (std::uint64_t{1} << 63);
-  return e != 0 && !(x.significand >> 63);
+  const int e = biased_exponent(x);
+  if (e == max_biased_exponent) return x.significand != integer_bit;
+  return e != 0 && !(x.significand & integer_bit);
 }
 
-// A signed integer in the order of the values: both zeros are 0, and the
-// exponents 0 and 1 share their scale.
-constexpr Int128 order_key(Extended80 x) {
-  if (x.significand == 0) return 0;
-  const int e = x.sign_exponent & 0x7FFF;
-  const Int128 magnitude = (static_cast<Int128>(e == 0 ? 1 : e) << 64) | x.significand;
-  return (x.sign_exponent & 0x8000) ? -magnitude : magnitude;
+// An unsigned 128-bit integer in the order of the values: 2^127 plus the
+// magnitude for a positive value, minus it for a negative one.  Both zeros
+// are 2^127, and the exponents 0 and 1 share their scale.
+constexpr U128 order_key(Extended80 x) {
+  constexpr U128 middle{std::uint64_t{1} << 63, 0};
+  if (x.significand == 0) return middle;
+  const int e = biased_exponent(x);
+  const U128 magnitude{static_cast<std::uint64_t>(e == 0 ? 1 : e), x.significand};
+  return is_negative(x) ? wide_integer::difference(middle, magnitude) : wide_integer::sum(middle, magnitude);
 }
 
 }  // namespace extended80_core
@@ -179,18 +167,14 @@ constexpr bool operator==(Extended80 a, Extended80 b) {
 }
 constexpr bool operator<(Extended80 a, Extended80 b) {
   using namespace extended80_core;
-  return !unordered(a) && !unordered(b) && order_key(a) < order_key(b);
+  return !unordered(a) && !unordered(b) && wide_integer::less(order_key(a), order_key(b));
 }
 constexpr bool operator>(Extended80 a, Extended80 b) { return b < a; }
 constexpr bool operator<=(Extended80 a, Extended80 b) {
   using namespace extended80_core;
-  return !unordered(a) && !unordered(b) && order_key(a) <= order_key(b);
+  return !unordered(a) && !unordered(b) && !wide_integer::less(order_key(b), order_key(a));
 }
 constexpr bool operator>=(Extended80 a, Extended80 b) { return b <= a; }
 
 // True when the value is a NaN or an encoding the x87 refuses.
 constexpr bool is_nan(Extended80 x) { return extended80_core::unordered(x); }
-constexpr bool is_infinite(Extended80 x) {
-  return (x.sign_exponent & 0x7FFF) == 0x7FFF && x.significand == (std::uint64_t{1} << 63);
-}
-constexpr bool is_negative(Extended80 x) { return (x.sign_exponent & 0x8000) != 0; }

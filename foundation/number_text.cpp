@@ -1,6 +1,7 @@
 #include "foundation/number_text.hpp"
 
 #include <algorithm>
+#include <bit>
 
 namespace {
 
@@ -44,7 +45,7 @@ Extended80 rounded_to_integer(Extended80 a) {
 
 // An integral value from 0 to 2^64 - 1 as an integer.
 std::uint64_t integer_value(Extended80 v) {
-  const int e = (v.sign_exponent & 0x7FFF) - 16383;
+  const int e = biased_exponent(v) - extended80_core::exponent_bias;
   if (v.significand == 0 || e < 0 || e > 63) return 0;
   return v.significand >> (63 - e);
 }
@@ -69,10 +70,10 @@ Extended80 scale_by_power_of_ten(Extended80 a, int n) {
 }
 
 // The unbiased binary exponent of a positive finite value.
-int binary_exponent(ExtendedBits bits) {
-  int biased = bits.sign_exponent & 0x7FFF;
-  if (biased != 0) return biased - 16383;
-  int top_bit = 63 - __builtin_clzll(bits.significand);
+int binary_exponent(Extended80 x) {
+  const int biased = biased_exponent(x);
+  if (biased != 0) return biased - extended80_core::exponent_bias;
+  const int top_bit = 63 - std::countl_zero(x.significand);
   return top_bit - 16445;
 }
 
@@ -94,10 +95,9 @@ std::int16_t scientific_digit_parameter(std::int16_t width) {
 
 NumberText real_to_text(Extended80 x, std::int16_t p) {
   const bool negative = x < Extended80{};  // not for -0
-  const ExtendedBits bits = extended_bits(x);
-  if ((bits.sign_exponent & 0x7FFF) == 0x7FFF) {
+  if (biased_exponent(x) == extended80_core::max_biased_exponent) {
     Text text;
-    if ((bits.significand << 1) != 0) {
+    if ((x.significand << 1) != 0) {
       text.put("NAN");
     } else {
       if (negative) text.put('-');
@@ -112,7 +112,7 @@ DecimalDigits decimal_digits(Extended80 x) {
   DecimalDigits d{};
   if (x == Extended80{}) return d;
   const Extended80 a = absolute(x);
-  const std::int32_t product = binary_exponent(extended_bits(x)) * 19728;
+  const std::int32_t product = binary_exponent(x) * 19728;
   d.exponent = product >> 16;
   Extended80 v = rounded_to_integer(scale_by_power_of_ten(a, 17 - d.exponent));
   constexpr Extended80 ten_to_18 = to_extended(std::int64_t{1000000000000000000});

@@ -28,7 +28,7 @@ inline Extended80 real48_to_extended(Real48 r) {
   fraction &= (std::uint64_t{1} << 39) - 1;
   std::uint64_t significand = (std::uint64_t{1} << 63) | (fraction << 24);
   std::uint16_t sign_exponent = static_cast<std::uint16_t>(r.bytes[0] + 16254);
-  if (r.bytes[5] & 0x80) sign_exponent |= 0x8000;
+  if (r.bytes[5] & 0x80) sign_exponent |= extended80_core::sign_bit;
   return extended_from_bits(significand, sign_exponent);
 }
 
@@ -36,12 +36,11 @@ inline Extended80 real48_to_extended(Real48 r) {
 // on the bits.  Below 2^-128 the result is zero; at 2^127 the program stops
 // with run-time error 205.
 inline Real48 extended_to_real48(Extended80 x) {
-  ExtendedBits bits = extended_bits(x);
-  int t = (bits.sign_exponent & 0x7FFF) - 16254;
+  int t = biased_exponent(x) - 16254;
   if (t <= 0) return Real48{};
   if (t >= 256) raise_runtime_error(205);
-  std::uint64_t kept = bits.significand >> 24;
-  if (bits.significand & (std::uint64_t{1} << 23)) kept += 1;
+  std::uint64_t kept = x.significand >> 24;
+  if (x.significand & (std::uint64_t{1} << 23)) kept += 1;
   if (kept >> 40) {
     kept >>= 1;
     t += 1;
@@ -54,7 +53,7 @@ inline Real48 extended_to_real48(Extended80 x) {
     kept >>= 8;
   }
   r.bytes[5] &= 0x7F;
-  if (bits.sign_exponent & 0x8000) r.bytes[5] |= 0x80;
+  if (is_negative(x)) r.bytes[5] |= 0x80;
   return r;
 }
 

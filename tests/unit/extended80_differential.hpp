@@ -229,10 +229,9 @@ class Generator {
       }
       case 1: {
         // (m + 1/2)^2 = m^2 + m + 1/4 for a 64-bit m: its upper 64 bits.
-        __extension__ typedef unsigned __int128 U128;
         const std::uint64_t m = bits() | (std::uint64_t{1} << 63);
-        const U128 square = static_cast<U128>(m) * m + m;
-        const auto high = static_cast<std::uint64_t>(square >> 64) + (bits() % 3) - 1;
+        const wide_integer::U128 square = wide_integer::sum(wide_integer::product(m, m), wide_integer::widened(m));
+        const auto high = square.high + (bits() % 3) - 1;
         return extended_from_bits(high | (std::uint64_t{1} << 63), static_cast<std::uint16_t>(e));
       }
       default: return value();

@@ -23,12 +23,11 @@ struct ExactDecimal {
 };
 
 ExactDecimal exact_decimal(Extended80 value) {
-  const ExtendedBits bits = extended_bits(value);
-  const int q = (bits.sign_exponent & 0x7FFF) - 16383 - 63;
+  const int q = (value.sign_exponent & 0x7FFF) - 16383 - 63;
   // Limbs of base 10^9, least significant first.
   constexpr std::uint64_t base = 1000000000;
   std::vector<std::uint64_t> limbs;
-  for (std::uint64_t m = bits.significand; m > 0; m /= base) limbs.push_back(m % base);
+  for (std::uint64_t m = value.significand; m > 0; m /= base) limbs.push_back(m % base);
   auto multiply = [&](std::uint64_t factor) {
     std::uint64_t carry = 0;
     for (std::uint64_t& limb : limbs) {

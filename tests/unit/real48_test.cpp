@@ -63,8 +63,8 @@ TEST(Real48, QuotientOfTheMonteCarloExampleStoresAsThreePointTwo) {
 
 TEST(Real48, AnyPatternWithExponentZeroWidensToPlusZero) {
   Extended80 z = real48_to_extended(bytes(0, 0x12, 0x34, 0x56, 0x78, 0x9A));
-  EXPECT_EQ(extended_bits(z).significand, 0u);
-  EXPECT_EQ(extended_bits(z).sign_exponent, 0u);
+  EXPECT_EQ(z.significand, 0u);
+  EXPECT_EQ(z.sign_exponent, 0u);
 }
 
 TEST(Real48, WideningAndStoringAgainGivesTheSameBytes) {
