@@ -6,4 +6,10 @@ set(PI_CROSS_PROCESSOR i686)
 set(PI_CROSS_TRIPLET i686-linux-gnu)
 set(PI_CROSS_LIBRARIES multiarch:i386-linux-gnu)
 set(PI_CROSS_EMULATOR qemu-i386)
+# qemu-i386 (Debian 12's 7.2) gives the thread that ran a signal handler the
+# thread pointer of another of the program's threads: pthread_self() then
+# names the other thread, and joining that one fails with EDEADLK.  The
+# tests of signals that reach pi_montecarlo's threads are skipped under it
+# (they pass with the same programs run by the kernel itself).
+set(PI_CROSS_EMULATOR_SIGNAL_FAULT ON)
 include(${CMAKE_CURRENT_LIST_DIR}/debian-cross.cmake)

@@ -22,6 +22,11 @@ BUILT = tuple(name for name in FOLDERS if WITH_SDL or name != "pi_montecarlo")
 needs_montecarlo = unittest.skipUnless(WITH_SDL, "a build without SDL has no pi_montecarlo")
 needs_sdl_audio = unittest.skipUnless(WITH_SDL, "a build without SDL has no audio device: its tones are the "
                                                 "terminal's bell")
+# An emulator that loses a program's threads on a signal (PI_RUNNER_SIGNAL_FAULT, set by the build: qemu-i386
+# gives the thread that ran a signal handler another thread's thread pointer, so that joining that thread
+# fails) cannot run the tests of signals that reach pi_montecarlo, whose threads they stop.
+needs_signals_in_threads = unittest.skipIf(bool(os.environ.get("PI_RUNNER_SIGNAL_FAULT")),
+                                           "the emulator loses a program's threads on a signal")
 
 
 # What the programs are started through, if anything: for a build for another processor, its emulator

@@ -9,7 +9,7 @@ import time
 import unittest
 
 from common import CTRL_C, CTRL_Z, ENTER, ESC, LEFT, RUNTIME_ERROR_LINE, SPACE, letter
-from terminal import Terminal, base_env, command, command_line, program
+from terminal import Terminal, base_env, command, command_line, needs_signals_in_threads, program
 from waiting import SLOWDOWN, Process, file_size, wait_for_size, wait_until
 from xserver import XServer
 
@@ -171,6 +171,7 @@ class MonteCarloOnADesktop(WindowedRun):
         self.assert_exit_code(255)
         self.assertGreater(len(self.log_lines()), 0)
 
+    @needs_signals_in_threads
     def test_sigterm_and_sighup_end_it_after_the_log_has_what_was_sampled(self):
         # At full speed, with the lines of tens of thousands of refreshes on their way to the log; within the
         # two seconds the program has for them.
@@ -286,6 +287,7 @@ class MonteCarloWithoutADisplay(unittest.TestCase):
         self.assertEqual(term.screen()[:3], ["shown before", NO_GRAPHICS.decode(), ""])
         self.assertFalse(os.path.exists(os.path.join(term.dir, "ipi.dat")))
 
+    @needs_signals_in_threads
     def test_a_driver_without_display_asked_for_by_name_runs(self):
         with tempfile.TemporaryDirectory() as folder:
             environment = base_env(SDL_VIDEODRIVER="dummy")
@@ -329,6 +331,7 @@ class MonteCarloAsAJobOfItsTerminal(unittest.TestCase):
         return subprocess.run(["stty", "-a", "-F", self.term.value("pane_tty")], capture_output=True,
                               text=True).stdout
 
+    @needs_signals_in_threads
     def test_ctrl_c_in_the_terminal_breaks_when_the_input_is_not_the_terminal(self):
         t = self.start(command_line("pi_montecarlo", *STILL_SAMPLING), stdin_from="/dev/null")
         wait_for_size(self.log)
@@ -337,6 +340,7 @@ class MonteCarloAsAJobOfItsTerminal(unittest.TestCase):
         self.assertIn("^C", t.screen())
         self.assertTrue(t.modes_restored())
 
+    @needs_signals_in_threads
     def test_a_background_job_leaves_the_terminal_alone_and_never_stops(self):
         # With tostop even a write to the terminal would stop a background job.
         t = self.start(f"stty tostop; {command_line('pi_montecarlo', *STILL_SAMPLING)} &", interactive=True)
@@ -353,6 +357,7 @@ class MonteCarloAsAJobOfItsTerminal(unittest.TestCase):
         t.wait_for_prompt()
         self.assertEqual(t.terminal_modes(), modes_while_it_runs)  # the shell's own, as at every prompt
 
+    @needs_signals_in_threads
     def test_suspended_sent_to_the_background_and_back_it_takes_the_terminal_keys_again(self):
         t = self.start(command_line("pi_montecarlo", *STILL_SAMPLING), interactive=True)
         wait_for_size(self.log)

@@ -14,6 +14,9 @@
 #include <string>
 
 #if PI_WITH_MPFR
+// The functions on intmax_t (64 bits everywhere) rather than long (32 bits
+// on a 32-bit processor).
+#define MPFR_USE_INTMAX_T 1
 #include <mpfr.h>
 #endif
 
@@ -404,7 +407,7 @@ inline Extended80 from_mpfr(mpfr_t x, mpfr_t scratch) {
   const long e = mpfr_get_exp(x);
   mpfr_abs(scratch, x, MPFR_RNDN);
   mpfr_mul_2si(scratch, scratch, 64 - e, MPFR_RNDN);
-  std::uint64_t m = mpfr_get_ui(scratch, MPFR_RNDN);
+  std::uint64_t m = mpfr_get_uj(scratch, MPFR_RNDN);
   long biased = e + 16382;
   if (biased <= 0) {
     m >>= 1 - biased;
@@ -446,7 +449,7 @@ class Mpfr {
                                  mpfr_greater_p(a_, b_) << 3 | mpfr_greaterequal_p(a_, b_) << 4;
         return {Extended80{answers, 0}, 0};
       }
-      case Operation::widen: inexact = mpfr_set_si(r_, static_cast<long>(o.integer), MPFR_RNDN); break;
+      case Operation::widen: inexact = mpfr_set_sj(r_, o.integer, MPFR_RNDN); break;
     }
     mpfr_subnormalize(r_, inexact, MPFR_RNDN);
     unsigned faults = 0;
@@ -468,7 +471,7 @@ class Mpfr {
       }
       return;
     }
-    mpfr_set_ui_2exp(x, v.significand, (e == 0 ? 1 : e) - 16446, MPFR_RNDN);  // exact
+    mpfr_set_uj_2exp(x, v.significand, (e == 0 ? 1 : e) - 16446, MPFR_RNDN);  // exact
     if (negative) mpfr_neg(x, x, MPFR_RNDN);
     if (v.significand == 0) mpfr_setsign(x, x, negative, MPFR_RNDN);
   }

@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -775,6 +776,9 @@ struct SignalAfter {
 // SIGTERM and SIGHUP end the program at its next look at the keys, once
 // every refresh sampled is in the log, and then as the signal.
 TEST(MonteCarloLog, AnEndingSignalLeavesEveryRefreshSampledInTheLog) {
+  if (std::getenv("PI_RUNNER_SIGNAL_FAULT") != nullptr) {
+    GTEST_SKIP() << "the emulator loses a program's threads on a signal (tests/e2e/terminal.py)";
+  }
   for (const int signal : {SIGTERM, SIGHUP}) {
     const std::string path = temporary_path();
     const ChildResult result = run_in_child([&] {
