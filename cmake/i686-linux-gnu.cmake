@@ -11,5 +11,5 @@ set(PI_CROSS_EMULATOR qemu-i386)
 # names the other thread, and joining that one fails with EDEADLK.  The
 # tests of signals that reach pi_montecarlo's threads are skipped under it
 # (they pass with the same programs run by the kernel itself).
-set(PI_CROSS_EMULATOR_SIGNAL_FAULT ON)
+set(PI_CROSS_EMULATOR_SIGNAL_FAULT ON CACHE BOOL "The emulator loses a program's threads on a signal")
 include(${CMAKE_CURRENT_LIST_DIR}/debian-cross.cmake)

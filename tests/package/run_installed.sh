@@ -4,7 +4,9 @@
 # Usage: run_installed.sh BIN_DIR [--plot]
 #   BIN_DIR  the folder of the programs (/usr/bin once installed)
 #   --plot   also pi_plot --quick from BIN_DIR
-# PI_RUNNER, when set, runs them (an emulator: "qemu-aarch64 -L /").
+# PI_RUNNER, when set, runs them (an emulator: "qemu-aarch64 -L /");
+# PI_RUNNER_SIGNAL_FAULT, when set, says that it loses a program's threads on
+# a signal (qemu-i386): pi_montecarlo is then stopped without its handler.
 set -euo pipefail
 bin=$1
 plot=${2:-}
@@ -42,11 +44,17 @@ for _ in $(seq 600); do
   [[ $(stat -c %s ipi.dat 2> /dev/null || echo 0) -ge 102 ]] && break
   sleep 0.1
 done
-kill -TERM "$sampler"
-status=0
-wait "$sampler" || status=$?
-size=$(stat -c %s ipi.dat)
-[[ $status -eq 143 && $size -ge 102 && $((size % 51)) -eq 0 ]] || fail "pi_montecarlo: exit code $status, log of $size bytes"
+if [[ -n "${PI_RUNNER_SIGNAL_FAULT:-}" ]]; then
+  kill -KILL "$sampler"
+  { wait "$sampler"; } 2> /dev/null || true
+  [[ $(stat -c %s ipi.dat) -ge 102 ]] || fail "pi_montecarlo: no log"
+else
+  kill -TERM "$sampler"
+  status=0
+  wait "$sampler" || status=$?
+  size=$(stat -c %s ipi.dat)
+  [[ $status -eq 143 && $size -ge 102 && $((size % 51)) -eq 0 ]] || fail "pi_montecarlo: exit code $status, log of $size bytes"
+fi
 
 if [[ "$plot" == --plot ]]; then
   [[ "$(run pi_plot --version)" == "pi_plot (pi suite) "* ]] || fail "pi_plot --version"
