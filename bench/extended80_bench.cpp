@@ -62,12 +62,19 @@ void BM_Software_SquareRoot(benchmark::State& s) {
 void BM_Software_Compare(benchmark::State& s) {
   run_software(s, [](Extended80 a, Extended80 b) { return a < b ? a : b; });
 }
+void BM_Software_RoundToInteger(benchmark::State& s) {
+  run_software(s, [](Extended80 a, Extended80) {
+    unsigned faults = 0;
+    return extended_round_to_integer(a, faults);
+  });
+}
 BENCHMARK(BM_Software_Add);
 BENCHMARK(BM_Software_Subtract);
 BENCHMARK(BM_Software_Multiply);
 BENCHMARK(BM_Software_Divide);
 BENCHMARK(BM_Software_SquareRoot);
 BENCHMARK(BM_Software_Compare);
+BENCHMARK(BM_Software_RoundToInteger);
 
 // Integers of every size, for the exact widening.
 const std::vector<std::int64_t>& integers() {
@@ -137,12 +144,16 @@ void BM_X87_SquareRoot(benchmark::State& s) {
 void BM_X87_Compare(benchmark::State& s) {
   run_x87(s, [](long double a, long double b) { return a < b ? a : b; });
 }
+void BM_X87_RoundToInteger(benchmark::State& s) {
+  run_x87(s, [](long double a, long double) { return __builtin_rintl(a); });
+}
 BENCHMARK(BM_X87_Add);
 BENCHMARK(BM_X87_Subtract);
 BENCHMARK(BM_X87_Multiply);
 BENCHMARK(BM_X87_Divide);
 BENCHMARK(BM_X87_SquareRoot);
 BENCHMARK(BM_X87_Compare);
+BENCHMARK(BM_X87_RoundToInteger);
 void BM_X87_WidenInteger(benchmark::State& s) {
   run_widening<long double>(s, [](std::int64_t n) { return static_cast<long double>(n); });
 }

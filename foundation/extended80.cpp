@@ -109,23 +109,24 @@ constexpr RootTable root_table = make_root_table();
 
 Root integer_square_root(U128 v) {
   using namespace wide_integer;
-  // The root of the upper 64 bits from the table and two steps of Newton's
-  // iteration (2^-10, 2^-21, then 2^-43: the floor of the root or one
-  // above), one step on all 128 bits (within a few units), then the exact
-  // remainder settles it.  A Newton step never lands below the root, so the
-  // correction goes down, and then up only if the remainder says so.
+  // y, the root of the upper 64 bits, from the table and two steps of
+  // Newton's iteration (2^-10, 2^-21, then 2^-43: the floor of the root or
+  // one above), made the floor.  Then one step on all 128 bits, from
+  // s = y * 2^32 below the root: s + (v - s^2) / (2s), in which v - s^2 is
+  // (upper bits - y^2) * 2^64 + the lower bits and the division by 2s is one
+  // 64-bit division by y.  That lands within a few units, mostly above the
+  // root; the exact remainder settles it, the correction going down, and
+  // then up only if the remainder says so.
   const std::uint64_t high = v.high;
   std::uint64_t y = root_table.entries[(high >> 54) - 256];
   y = (y + high / y) / 2;
   y = (y + high / y) / 2;
-  // 2^31 <= y <= 2^32; one above 2^32 - 1 is as good a start.
   if (y > 0xFFFFFFFF) y = 0xFFFFFFFF;
+  while (y * y > high) --y;
+  // high - y^2 <= 2y < 2^33: (v - s^2) / 2^33 has 64 bits.
+  const std::uint64_t step = (((high - y * y) << 31) | (v.low >> 33)) / y;
   const std::uint64_t start = y << 32;
-  // v / start may take 65 bits: v.high is below 2 * start.
-  const bool over = v.high >= start;
-  const Division q = divided({over ? v.high - start : v.high, v.low}, start);
-  const U128 r = shifted_right(sum({over, q.quotient}, widened(start)), 1);
-  std::uint64_t root = r.high != 0 ? ~std::uint64_t{0} : r.low;
+  std::uint64_t root = step > ~start ? ~std::uint64_t{0} : start + step;
   while (less(v, product(root, root))) --root;
   U128 remainder = difference(v, product(root, root));
   const auto twice = [](std::uint64_t x) { return U128{x >> 63, x << 1}; };
