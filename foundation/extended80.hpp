@@ -36,10 +36,7 @@ constexpr Extended80 to_extended(std::int64_t n) {
   using namespace extended80_core;
   if (n == 0) return Extended80{};
   const bool negative = n < 0;
-  const std::uint64_t magnitude = negative ? 0 - static_cast<std::uint64_t>(n) : static_cast<std::uint64_t>(n);
-  const int shift = std::countl_zero(magnitude);
-  const auto exponent = static_cast<std::uint16_t>(significand_scale - shift);
-  return Extended80{magnitude << shift, static_cast<std::uint16_t>(exponent | (negative ? sign_bit : 0))};
+  return integer_value(negative, negative ? 0 - static_cast<std::uint64_t>(n) : static_cast<std::uint64_t>(n));
 }
 constexpr Extended80 to_extended(std::int32_t n) { return to_extended(std::int64_t{n}); }
 constexpr Extended80 to_extended(std::int16_t n) { return to_extended(std::int64_t{n}); }
