@@ -121,7 +121,7 @@ Root integer_square_root(U128 v) {
   std::uint64_t y = root_table.entries[(high >> 54) - 256];
   y = (y + high / y) / 2;
   y = (y + high / y) / 2;
-  if (y > 0xFFFFFFFF) y = 0xFFFFFFFF;
+  if (y > 0xFFFFFFFF) y = 0xFFFFFFFF;  // 2^32, one above, would square beyond 64 bits
   while (y * y > high) --y;
   // high - y^2 <= 2y < 2^33: (v - s^2) / 2^33 has 64 bits.
   const std::uint64_t step = (((high - y * y) << 31) | (v.low >> 33)) / y;
