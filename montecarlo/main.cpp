@@ -73,6 +73,7 @@ void end_run_at_the_end(void* run) { end_run(*static_cast<MonteCarloRun*>(run));
 }  // namespace
 
 int main(int argc, char** argv) {
+  set_translation(host_translation());
   const std::int64_t rate = read_rate(argc, argv);
   start_program(host_terminal(TerminalUse::keys_beside_a_window));
   // SIGTERM and SIGHUP end it as a key would, at its next look, once the
