@@ -13,16 +13,6 @@
 
 namespace {
 
-// "en_GB.UTF-8@euro" -> "en".
-std::string_view language_of(std::string_view name) { return name.substr(0, name.find_first_of("_.@")); }
-
-bool is_c_locale(std::string_view name) { return name == "C" || name == "POSIX"; }
-
-bool is_source_language(std::string_view name) {
-  const std::string_view language = language_of(name);
-  return language == "pl" || is_c_locale(language);
-}
-
 // The catalogs beside the program: <folder of the program>/../share/locale,
 // which is <prefix>/share/locale when installed and <build>/share/locale in
 // the build tree; else where the build installs them.
@@ -48,20 +38,6 @@ bool catalog_exists(const std::string& folder, std::string_view name) {
 const char* from_catalog(const char* polish) { return dgettext(text_domain, polish); }
 
 }  // namespace
-
-bool speaks_polish(std::string_view language_list, std::string_view messages_locale,
-                   const std::function<bool(std::string_view)>& has_catalog) {
-  if (language_list.empty()) return is_source_language(messages_locale);
-  while (!language_list.empty()) {
-    const std::size_t colon = language_list.find(':');
-    const std::string_view entry = language_list.substr(0, colon);
-    language_list = colon == std::string_view::npos ? std::string_view() : language_list.substr(colon + 1);
-    if (entry.empty()) continue;
-    if (is_source_language(entry)) return true;
-    if (has_catalog(entry) || has_catalog(language_of(entry))) return false;
-  }
-  return true;
-}
 
 Translation posix_translation() {
   // Only the messages follow the locale: the programs write their numbers

@@ -7,6 +7,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <ostream>
 #include <string>
 
 namespace {
@@ -43,11 +44,18 @@ const Lookup lookups[] = {
     {"\xFF", ""},
 };
 
-class CatalogOfBothOrders : public testing::TestWithParam<const char*> {};
+struct CompiledCatalog {
+  const char* order;
+  const char* path;
+};
+
+void PrintTo(const CompiledCatalog& catalog, std::ostream* out) { *out << catalog.order; }
+
+class CatalogOfBothOrders : public testing::TestWithParam<CompiledCatalog> {};
 
 TEST_P(CatalogOfBothOrders, FindsEachTextAndNothingElse) {
   MoCatalog catalog;
-  ASSERT_TRUE(read_mo_catalog(catalog, file_bytes(GetParam())));
+  ASSERT_TRUE(read_mo_catalog(catalog, file_bytes(GetParam().path)));
   EXPECT_EQ(catalog.count, 8u);  // the header is an entry too
   for (const Lookup& lookup : lookups) {
     EXPECT_EQ(find_translation(catalog, lookup.original), lookup.translation) << lookup.original;
@@ -55,7 +63,10 @@ TEST_P(CatalogOfBothOrders, FindsEachTextAndNothingElse) {
   EXPECT_NE(find_translation(catalog, "").find("charset=UTF-8"), std::string_view::npos);
 }
 
-INSTANTIATE_TEST_SUITE_P(MoCatalog, CatalogOfBothOrders, testing::Values(PI_TEST_MO_LITTLE, PI_TEST_MO_BIG));
+INSTANTIATE_TEST_SUITE_P(MoCatalog, CatalogOfBothOrders,
+                         testing::Values(CompiledCatalog{"little_endian", PI_TEST_MO_LITTLE},
+                                         CompiledCatalog{"big_endian", PI_TEST_MO_BIG}),
+                         [](const testing::TestParamInfo<CompiledCatalog>& info) { return info.param.order; });
 
 TEST(MoCatalog, EmptyFindsNothing) {
   const MoCatalog catalog;

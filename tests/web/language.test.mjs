@@ -5,6 +5,8 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { serve, launch, waitFor } from './harness.mjs';
+import { englishScripts, nativeScreen, playSteps, assertEndsAsNative } from './key_scripts.mjs';
+import { nativeRun, logLineLength } from './native_montecarlo.mjs';
 
 let server, browser;
 before(async () => { server = await serve(); browser = await launch(); });
@@ -127,4 +129,49 @@ test('in English, the keys on a touch screen, their names and the hints', async 
       assert.ok(shown.keys.length > 0, program);
     }
   }, { hasTouch: true, viewport: { width: 390, height: 844 }, isMobile: true });
+});
+
+// ---- the programs in English --------------------------------------------------
+
+// Each English key script leaves the native English program's screen, chosen
+// by ?lang=en in a Polish browser and by an English browser alike.
+const ways = [
+  { what: '?lang=en', languages: ['pl-PL'], query: 'lang=en&' },
+  { what: 'an English browser', languages: ['en-US', 'en'], query: '' },
+];
+for (const script of englishScripts) {
+  test(`${script.name}: the native screen`, async () => {
+    const native = nativeScreen(script);
+    for (const way of ways) {
+      await withLanguages(way.languages, async (page) => {
+        await page.goto(`${server.url}index.html?${way.query}program=${script.program}&args=${
+          encodeURIComponent(script.args.join(' '))}`);
+        await playSteps(page, script.steps);
+        await assertEndsAsNative(page, native);
+      });
+    }
+  });
+}
+
+// pi_montecarlo's English labels, and the same numbers in their places:
+// the native picture and log in English from the same generator state.
+test("pi_montecarlo's picture in English is the native one, and its log the same", async () => {
+  const seed = 0x5EED1234;
+  await withLanguages(['en-GB'], async (page) => {
+    await page.goto(`${server.url}index.html?program=pi_montecarlo&seed=${seed}`);
+    await waitFor(page, () => window.piPage.framesDrawn() >= 5, null, 'frames of the sampling');
+    await page.keyboard.press('x');
+    await waitFor(page, () => window.piPage.waitingWithFrameShown(), null, 'the sampling to stop');
+    const shown = await page.evaluate(() => Array.from(window.piPage.frame()));
+    await page.keyboard.press('x');
+    await waitFor(page, () => window.piPage.ended(), null, 'the end of the run');
+    const log = Buffer.from((await page.evaluate(() => window.piPage.files()))['ipi.dat']);
+    assert.ok(log.length > 0 && log.length % logLineLength === 0, `ipi.dat of ${log.length} bytes`);
+    const english = nativeRun(seed, log.length / logLineLength, { LANG: 'en_US.UTF-8' });
+    const polish = nativeRun(seed, log.length / logLineLength);
+    assert.ok(log.equals(english.log) && log.equals(polish.log), 'ipi.dat differs from the native log');
+    const differs = (rgb) => rgb.some((value, i) => value !== shown[4 * Math.floor(i / 3) + (i % 3)]);
+    assert.equal(differs(english.picture), false, 'the picture is not the native English one');
+    assert.equal(differs(polish.picture), true, 'the picture is the Polish one');
+  });
 });
