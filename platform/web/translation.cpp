@@ -5,11 +5,11 @@
 // linked), in the PC character set as the programs write their texts; they
 // are read with the foundation's .mo reader, since the C library here
 // (musl's gettext) finds no texts in them.
+#include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "foundation/mo_catalog.hpp"
 #include "platform/host.hpp"
@@ -35,6 +35,19 @@ std::string_view messages_locale() {
   return "C";
 }
 
+// The bytes of a file of the module, or none.  (C's files, not C++'s
+// streams, which would bring their locales into every module.)
+bool read_file(const std::string& path, std::string& bytes) {
+  bytes.clear();
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) return false;
+  char block[4096];
+  for (std::size_t got; (got = std::fread(block, 1, sizeof block, file)) > 0;) bytes.append(block, got);
+  const bool read = std::ferror(file) == 0;
+  std::fclose(file);
+  return read;
+}
+
 // The program's one catalog, read once at its start.
 MoCatalog program_catalog;
 
@@ -49,10 +62,10 @@ const char* from_catalog(const char* polish) {
 }  // namespace
 
 Translation host_translation() {
-  const auto has_catalog = [](std::string_view name) { return std::ifstream(catalog_path(name)).good(); };
+  std::string bytes;
+  const auto has_catalog = [&bytes](std::string_view name) { return read_file(catalog_path(name), bytes); };
+  // The name of the catalog that was read into `bytes`.
   const std::string_view name = chosen_catalog(variable("LANGUAGE"), messages_locale(), has_catalog);
-  if (name.empty()) return untranslated;
-  std::ifstream file(catalog_path(name), std::ios::binary);
-  if (!read_mo_catalog(program_catalog, std::string(std::istreambuf_iterator<char>(file), {}))) return untranslated;
+  if (name.empty() || !read_mo_catalog(program_catalog, std::move(bytes))) return untranslated;
   return from_catalog;
 }
