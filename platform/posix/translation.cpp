@@ -51,7 +51,10 @@ const char* from_catalog(const char* polish) { return dgettext(text_domain, poli
 
 bool speaks_polish(std::string_view language_list, std::string_view messages_locale,
                    const std::function<bool(std::string_view)>& has_catalog) {
-  if (language_list.empty()) return is_source_language(messages_locale);
+  if (language_list.empty()) {
+    return is_source_language(messages_locale) ||
+           !(has_catalog(messages_locale) || has_catalog(language_of(messages_locale)));
+  }
   while (!language_list.empty()) {
     const std::size_t colon = language_list.find(':');
     const std::string_view entry = language_list.substr(0, colon);

@@ -11,14 +11,15 @@
 constexpr const char* text_domain = "pi-suite";
 
 // Whether the programs speak their own language, Polish, rather than a
-// catalog's.  The choice is gettext's, with two exceptions: a Polish entry
-// in LANGUAGE wins over the entries after it (LANGUAGE=pl:en is Polish,
-// where gettext, finding no Polish catalog, would take the English one), and
-// LANGUAGE counts under the C and POSIX locales too (where gettext ignores
-// it), so that LANGUAGE=en alone gives English.  `language_list` is
-// LANGUAGE, `messages_locale` the locale of messages in effect (C when the
-// one named is not installed), `has_catalog` whether there is a catalog for
-// a name of LANGUAGE ("en", "en_GB").
+// catalog's.  The choice is gettext's (the first entry of LANGUAGE that has
+// a catalog, else the locale of messages; Polish, C and POSIX are the
+// programs' own), with two exceptions: a Polish entry in LANGUAGE wins over
+// the entries after it (LANGUAGE=pl:en is Polish, where gettext, finding no
+// Polish catalog, would take the English one), and LANGUAGE counts under the
+// C and POSIX locales too (where gettext ignores it), so that LANGUAGE=en
+// alone gives English.  `language_list` is LANGUAGE, `messages_locale` the
+// locale of messages in effect (C when the one named is not installed),
+// `has_catalog` whether there is a catalog for a name ("en", "en_GB").
 bool speaks_polish(std::string_view language_list, std::string_view messages_locale,
                    const std::function<bool(std::string_view)>& has_catalog);
 
