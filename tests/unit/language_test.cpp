@@ -1,6 +1,7 @@
-// Which catalog the environment asks for, on Linux and in the browser alike:
-// LANGUAGE's entries in order, else the locale of messages, with Polish
-// (and C) meaning the programs' own texts.
+// Which catalog the environment asks for, on Linux and in the browser alike,
+// by name (whether the texts stay Polish at all: platform_posix_test.cpp):
+// LANGUAGE's entries in order, else the locale of messages, each under its
+// most precise name that has a catalog.
 #include "platform/posix/language.hpp"
 
 #include <gtest/gtest.h>
@@ -55,7 +56,6 @@ TEST(ChosenCatalog, AsTheEnvironmentAsks) {
     const auto has_catalog = [&](std::string_view name) { return catalogs.count(std::string(name)) > 0; };
     const std::string where = std::string("LANGUAGE=") + choice.language_list + " under " + choice.locale;
     EXPECT_EQ(chosen_catalog(choice.language_list, choice.locale, has_catalog), choice.chosen) << where;
-    EXPECT_EQ(speaks_polish(choice.language_list, choice.locale, has_catalog), *choice.chosen == '\0') << where;
   }
 }
 
