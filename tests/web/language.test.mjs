@@ -88,7 +88,9 @@ for (const language of ['en', 'pl']) {
     await withLanguages([language === 'en' ? 'pl-PL' : 'en-US'], async (page) => {
       await page.goto(`${server.url}index.html?lang=${language}&seed=7`);
       await page.click('[data-program="pi_polygon"]');
-      await waitFor(page, () => window.piPage.rows().some((row) => row.trim() !== ''), null, 'the first screen');
+      // The program in the page's language, not in the browser's.
+      const header = language === 'en' ? 'THE Esc KEY ENDS THE CALCULATION' : 'KONCZY OBLICZENIA';
+      await waitFor(page, (text) => window.piPage.rows().some((row) => row.includes(text)), header, header);
       const address = () => page.evaluate(() => Object.fromEntries(new URLSearchParams(location.search)));
       assert.deepEqual(await address(), { program: 'pi_polygon', seed: '7', lang: language });
       assert.equal(await page.textContent('#leave'), language === 'en' ? 'Stop and return to the choice'
