@@ -20,7 +20,8 @@ const pcPalette = ['#000000', '#AA0000', '#00AA00', '#AA5500', '#0000AA', '#AA00
 // The page and its programs speak Polish or English: `?lang=pl` or `?lang=en`
 // in the address chooses, else the first of the browser's languages that is
 // one of them, else Polish.  A program gets it through its environment, as on
-// Linux.
+// Linux: set in both languages, since emscripten's own LANG would follow the
+// browser's first language rather than the page's.
 const languages = {
   pl: { LANG: 'pl_PL.UTF-8', LANGUAGE: 'pl' },
   en: { LANG: 'en_US.UTF-8', LANGUAGE: 'en' },
