@@ -3,10 +3,9 @@ places of the Polish ones and every number where, and as, the Polish run shows i
 line and the reasons of a run-time error, whose report itself stays the same."""
 import os
 import re
+import subprocess
 import tempfile
 import unittest
-
-import subprocess
 
 from common import ENTER, F1, RUNTIME_ERROR_LINE, SPACE
 from terminal import Terminal, base_env, command, command_line
@@ -25,6 +24,7 @@ POLISH = {
     "pl_PL.UTF-8": {"LANG": "pl_PL.UTF-8", "LC_ALL": "pl_PL.UTF-8"},
     "LANGUAGE=pl:en": {"LANG": "pl_PL.UTF-8", "LANGUAGE": "pl:en"},
     "C": {"LC_ALL": "C"},
+    "POSIX": {"LC_ALL": "POSIX"},
 }
 
 # A number as the tables write it: an integer or the scientific form, not a digit inside a text ("3/8").
@@ -150,15 +150,15 @@ class EnglishOnPipes(unittest.TestCase):
         return result.returncode, result.stdout.decode("utf-8").split("\r\n")
 
     def compare(self, name, stdin, header_rows, english_header, *arguments, polish_stdin=None):
-        polish_code, polish = self.outputs(name, polish_stdin or stdin, {}, *arguments)
         for language, environment in ENGLISH.items():
             with self.subTest(name=name, language=language):
+                # Without UTF-8 the plain output writes pi as p, in either language.
+                plain = environment.get("LC_ALL") == "C"
+                polish_code, polish = self.outputs(name, polish_stdin or stdin, {"LC_ALL": "C"} if plain else {},
+                                                   *arguments)
                 code, english = self.outputs(name, stdin, environment, *arguments)
                 self.assertEqual(code, polish_code)
-                expected_header = english_header
-                if environment.get("LC_ALL") == "C":  # no UTF-8: the plain output writes pi as p
-                    expected_header = [line.replace(PI, "p") for line in english_header]
-                    polish = self.outputs(name, polish_stdin or stdin, {"LC_ALL": "C"}, *arguments)[1]
+                expected_header = [line.replace(PI, "p") for line in english_header] if plain else english_header
                 self.assertEqual([line.rstrip() for line in english[:header_rows]], expected_header)
                 self.assertEqual(numbers_by_row(english), numbers_by_row(polish))
                 self.assertEqual(len(english), len(polish))
@@ -167,7 +167,7 @@ class EnglishOnPipes(unittest.TestCase):
         self.compare("pi_polygon", b" " * 30 + b"\x1b", 3, POLYGON_HEADER[:3])
 
     def test_pi_bounds(self):
-        self.compare("pi_bounds", b"  \x00;\x1b", 5, BOUNDS_HEADER[:5] + [])
+        self.compare("pi_bounds", b"  \x00;\x1b", 5, BOUNDS_HEADER[:5])
 
     def test_pi_quadrature_answers(self):
         # y, Y, t and T mean yes in English; n, x and a blank no; the Polish run answers t for each yes.
