@@ -15,6 +15,7 @@
 #include "foundation/keys.hpp"
 #include "foundation/output_file.hpp"
 #include "foundation/runtime_error.hpp"
+#include "foundation/translation.hpp"
 #include "platform/host.hpp"
 
 namespace {
@@ -24,30 +25,30 @@ namespace {
 constexpr std::int32_t last_step = 35;
 
 const OptionSpec options[] = {
-    {"variant", "A|B|C", "wzory polowienia kata (domyslnie C)"},
-    {"printer", "PLIK", "kopia tabeli na drukarke (urzadzenie) albo do pliku"},
+    {"variant", "A|B|C", polish_text("wzory polowienia kata (domyslnie C)")},
+    {"printer", polish_text("PLIK"), polish_text("kopia tabeli na drukarke (urzadzenie) albo do pliku")},
 };
 const char* const summary[] = {
-    "Granice liczby pi: polowy obwodow wielokatow foremnych wpisanego w okrag",
-    "o promieniu 1 i opisanego na nim, od kwadratu; kazdy klawisz podwaja liczbe",
-    "ich bokow.",
+    polish_text("Granice liczby pi: polowy obwodow wielokatow foremnych wpisanego w okrag"),
+    polish_text("o promieniu 1 i opisanego na nim, od kwadratu; kazdy klawisz podwaja liczbe"),
+    polish_text("ich bokow."),
 };
 const char* const details[] = {
-    "Klawisze:",
-    "  Esc     koniec; tabela zostaje na ekranie",
-    "  F1      krotka pomoc w oknie tabeli",
-    "  Ctrl-C  przerwanie",
-    "  inne    nastepny krok (klawisz o dwoch kodach, np. strzalka: dwa kroki)",
+    polish_text("Klawisze:"),
+    polish_text("  Esc     koniec; tabela zostaje na ekranie"),
+    polish_text("  F1      krotka pomoc w oknie tabeli"),
+    polish_text("  Ctrl-C  przerwanie"),
+    polish_text("  inne    nastepny krok (klawisz o dwoch kodach, np. strzalka: dwa kroki)"),
     "",
-    "Kody wyjscia:",
-    "  0        Esc albo koniec skryptu klawiszy na wejsciu",
-    "  2        bledna opcja",
-    "  3, 4, 5  blad wykonania: nie mozna otworzyc drukarki (brak katalogu,",
-    "           za duzo otwartych plikow, brak dostepu; 152: nie gotowa)",
-    "  101      blad wykonania: nie mozna pisac na standardowe wyjscie",
-    "  152-162  blad wykonania: nie mozna pisac na drukarke (152 nie gotowa,",
-    "           159 brak papieru, 160 blad zapisu, 162 inny blad)",
-    "  255      Ctrl-C albo brak koprocesora arytmetycznego",
+    polish_text("Kody wyjscia:"),
+    polish_text("  0        Esc albo koniec skryptu klawiszy na wejsciu"),
+    polish_text("  2        bledna opcja"),
+    polish_text("  3, 4, 5  blad wykonania: nie mozna otworzyc drukarki (brak katalogu,"),
+    polish_text("           za duzo otwartych plikow, brak dostepu; 152: nie gotowa)"),
+    polish_text("  101      blad wykonania: nie mozna pisac na standardowe wyjscie"),
+    polish_text("  152-162  blad wykonania: nie mozna pisac na drukarke (152 nie gotowa,"),
+    polish_text("           159 brak papieru, 160 blad zapisu, 162 inny blad)"),
+    polish_text("  255      Ctrl-C albo brak koprocesora arytmetycznego"),
 };
 const ProgramAbout about{"pi_bounds", options, summary, details};
 
@@ -63,11 +64,11 @@ Settings read_options(int argc, char** argv) {
     const std::string& value = option.value;
     if (option.name == "variant") {
       if (value.size() != 1 || std::strchr("ABCabc", value[0]) == nullptr) {
-        usage_error(about, "nieznany wariant '" + value + "'");
+        usage_error(about, translated("nieznany wariant '") + value + "'");
       }
       settings.variant = static_cast<char>(value[0] & ~0x20);
     } else if (option.name == "printer") {
-      if (value.empty()) usage_error(about, "pusta sciezka drukarki");
+      if (value.empty()) usage_error(about, translated("pusta sciezka drukarki"));
       settings.printer_copy = true;
       settings.printer_path = value;
     }
@@ -96,7 +97,7 @@ void step(BoundsState& state, bool printer_copy, OutputFile& printer) {
 }
 
 void write_help() {
-  for (const char* line : help_text) write_line(line);
+  for (const char* line : help_text) write_line(translated(line));
 }
 
 }  // namespace
@@ -106,6 +107,7 @@ int main(int argc, char** argv) {
     std::fputs("Numeric co-processor required\r\n", stdout);
     return 255;
   }
+  set_translation(host_translation());
   const Settings settings = read_options(argc, argv);
   // The break key is watched before the printer is opened.
   start_program(host_terminal());
@@ -114,7 +116,7 @@ int main(int argc, char** argv) {
 
   clear_screen();
   if (printer_error != 0) {
-    raise_runtime_error(printer_error, "nie mozna otworzyc drukarki " + settings.printer_path + ": " +
+    raise_runtime_error(printer_error, translated("nie mozna otworzyc drukarki ") + settings.printer_path + ": " +
                                            open_failure_reason(printer_error, printer));
   }
   BoundsState state = start_bounds(settings.variant);

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "foundation/runtime_error.hpp"
+#include "foundation/translation.hpp"
 
 int printer_status_code(WriteFailure failure) {
   switch (failure) {
@@ -19,6 +20,6 @@ void print_line(OutputFile& printer, std::string_view line) {
   const WriteFailure failure = write_output(printer, bytes);
   if (failure != write_done) {
     const int code = 150 + printer_status_code(failure);
-    raise_runtime_error(code, "nie mozna pisac na drukarke: " + runtime_error_reason(code));
+    raise_runtime_error(code, translated("nie mozna pisac na drukarke: ") + runtime_error_reason(code));
   }
 }

@@ -6,6 +6,7 @@
 
 #include "foundation/output_file.hpp"
 #include "foundation/runtime_error.hpp"
+#include "foundation/translation.hpp"
 
 #ifndef PI_SUITE_VERSION
 #error "the build gives the suite's version"
@@ -14,13 +15,13 @@
 namespace {
 
 constexpr OptionSpec common_options[] = {
-    {"help", nullptr, "ten opis"},
-    {"version", nullptr, "nazwa i wersja programu"},
+    {"help", nullptr, polish_text("ten opis")},
+    {"version", nullptr, polish_text("nazwa i wersja programu")},
 };
 
 std::string option_with_value(const OptionSpec& option) {
   std::string text = std::string("--") + option.name;
-  if (option.value_name != nullptr) text += std::string(" ") + option.value_name;
+  if (option.value_name != nullptr) text += std::string(" ") + translated(option.value_name);
   return text;
 }
 
@@ -38,10 +39,12 @@ bool is_ambiguous(std::string_view word, const std::vector<OptionSpec>& options)
 std::string fault_text(const ParsedCommandLine& parsed, const std::vector<OptionSpec>& options) {
   switch (parsed.fault) {
     case CommandLineFault::unknown_option:
-      return (is_ambiguous(parsed.word, options) ? "niejednoznaczna opcja " : "nieznana opcja ") + parsed.word;
-    case CommandLineFault::missing_value: return "brak wartosci opcji " + parsed.word;
-    case CommandLineFault::unwanted_value: return "opcja " + parsed.word + " nie ma wartosci";
-    case CommandLineFault::argument: return "zbedny argument " + parsed.word;
+      return translated(is_ambiguous(parsed.word, options) ? polish_text("niejednoznaczna opcja ") : polish_text("nieznana opcja ")) +
+             parsed.word;
+    case CommandLineFault::missing_value: return translated("brak wartosci opcji ") + parsed.word;
+    case CommandLineFault::unwanted_value:
+      return translated("opcja ") + parsed.word + translated(" nie ma wartosci");
+    case CommandLineFault::argument: return translated("zbedny argument ") + parsed.word;
     case CommandLineFault::none: break;
   }
   return "";
@@ -56,7 +59,7 @@ std::vector<OptionSpec> command_line_options(const ProgramAbout& about) {
 }
 
 std::string usage_line(const ProgramAbout& about) {
-  std::string text = std::string("uzycie: ") + about.name;
+  std::string text = std::string(translated("uzycie: ")) + about.name;
   for (const OptionSpec& option : command_line_options(about)) text += " [" + option_with_value(option) + "]";
   return text;
 }
@@ -67,14 +70,14 @@ std::string help_page(const ProgramAbout& about) {
   for (const OptionSpec& option : options) width = std::max(width, option_with_value(option).size());
 
   std::string text = usage_line(about) + "\n";
-  for (const char* line : about.summary) text += std::string(line) + "\n";
-  text += "\nOpcje:\n";
+  for (const char* line : about.summary) text += std::string(translated(line)) + "\n";
+  text += std::string("\n") + translated("Opcje:") + "\n";
   for (const OptionSpec& option : options) {
     const std::string left = option_with_value(option);
-    text += "  " + left + std::string(width - left.size() + 2, ' ') + option.description + "\n";
+    text += "  " + left + std::string(width - left.size() + 2, ' ') + translated(option.description) + "\n";
   }
   if (!about.details.empty()) text += "\n";
-  for (const char* line : about.details) text += std::string(line) + "\n";
+  for (const char* line : about.details) text += std::string(translated(line)) + "\n";
   return text;
 }
 

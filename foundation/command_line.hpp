@@ -4,7 +4,9 @@
 // A program describes itself in a ProgramAbout (its name, what --help says,
 // a table of its options) and calls read_command_line first thing in main.
 // Adding an option is one row in the table and one case where the program
-// goes through the options found.
+// goes through the options found.  Its texts (the descriptions, the value
+// names, the summary and the details) are Polish texts marked with
+// polish_text (foundation/translation.hpp), written in the user's language.
 #pragma once
 
 #include <span>
@@ -14,8 +16,8 @@
 
 struct OptionSpec {
   const char* name;         // without the dashes: "variant"
-  const char* value_name;   // its value in the usage ("A|B|C"), or nullptr for an option without one
-  const char* description;  // one line, in the program's language
+  const char* value_name;   // its value in the usage ("A|B|C", "PLIK"), or nullptr for an option without one
+  const char* description;  // one line
 };
 
 struct ProgramAbout {
@@ -38,7 +40,8 @@ struct OptionFound {
 // take_command_line).
 std::vector<OptionFound> read_command_line(const ProgramAbout& about, int argc, char** argv);
 
-// One line on standard error, "pi_bounds: <what>; uzycie: ...", and exit code 2.
+// One line on standard error, "pi_bounds: <what>; uzycie: ...", and exit code 2;
+// `what` is in the user's language already.
 [[noreturn]] void usage_error(const ProgramAbout& about, std::string_view what);
 
 // "uzycie: pi_bounds [--variant A|B|C] [--printer PLIK] [--help] [--version]"

@@ -16,6 +16,7 @@
 #include "foundation/screen_model.hpp"
 #include "foundation/speaker.hpp"
 #include "foundation/terminal.hpp"
+#include "foundation/translation.hpp"
 
 namespace {
 
@@ -71,8 +72,9 @@ void take_events() {
 // ---- output --------------------------------------------------------------
 
 std::string too_small_message(int columns, int rows) {
-  return "Okno terminala jest za male (" + std::to_string(columns) + " x " + std::to_string(rows) +
-         ").\r\nProgram potrzebuje co najmniej 80 x 25 znakow.\r\nPowieksz okno, aby kontynuowac.";
+  return translated("Okno terminala jest za male (") + std::to_string(columns) + " x " + std::to_string(rows) +
+         ").\r\n" + translated("Program potrzebuje co najmniej 80 x 25 znakow.") + "\r\n" +
+         translated("Powieksz okno, aby kontynuowac.");
 }
 
 void read_terminal_size() {

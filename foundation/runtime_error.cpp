@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "foundation/translation.hpp"
+
 #if defined(__wasm__)
 // A WebAssembly module's code addresses are already offsets in its code.
 namespace {
@@ -92,26 +94,26 @@ void end_program(int exit_code) {
 
 std::string runtime_error_reason(int code) {
   switch (code) {
-    case 2: return "nie ma takiego pliku";
-    case 3: return "nie ma takiego katalogu";
-    case 4: return "za duzo otwartych plikow";
-    case 5: return "brak dostepu";
-    case 101: return "nie mozna zapisac na dysk: brak miejsca";
-    case 106: return "to nie jest liczba";
-    case 152: return "drukarka nie jest gotowa (zajeta, odlaczona albo zamknieta)";
-    case 159: return "brak papieru (drukarka albo plik nie przyjmuje wiecej)";
-    case 160: return "blad zapisu na drukarke";
-    case 162: return "ogolny blad drukarki";
-    case 200: return "dzielenie przez zero";
-    case 201: return "wartosc poza zakresem";
-    case 205: return "nadmiar zmiennoprzecinkowy: wynik nie miesci sie w liczbie";
-    case 207: return "niedozwolona operacja zmiennoprzecinkowa (0 / 0 albo pierwiastek z liczby ujemnej)";
-    case 215: return "nadmiar liczby calkowitej 32-bitowej";
+    case 2: return translated("nie ma takiego pliku");
+    case 3: return translated("nie ma takiego katalogu");
+    case 4: return translated("za duzo otwartych plikow");
+    case 5: return translated("brak dostepu");
+    case 101: return translated("nie mozna zapisac na dysk: brak miejsca");
+    case 106: return translated("to nie jest liczba");
+    case 152: return translated("drukarka nie jest gotowa (zajeta, odlaczona albo zamknieta)");
+    case 159: return translated("brak papieru (drukarka albo plik nie przyjmuje wiecej)");
+    case 160: return translated("blad zapisu na drukarke");
+    case 162: return translated("ogolny blad drukarki");
+    case 200: return translated("dzielenie przez zero");
+    case 201: return translated("wartosc poza zakresem");
+    case 205: return translated("nadmiar zmiennoprzecinkowy: wynik nie miesci sie w liczbie");
+    case 207: return translated("niedozwolona operacja zmiennoprzecinkowa (0 / 0 albo pierwiastek z liczby ujemnej)");
+    case 215: return translated("nadmiar liczby calkowitej 32-bitowej");
     default: break;
   }
-  if (code > 150 && code <= 162) return "blad drukarki nr " + std::to_string(code - 150);
-  if (code < 100) return "blad systemu nr " + std::to_string(code);
-  return "blad wykonania nr " + std::to_string(code);
+  if (code > 150 && code <= 162) return translated("blad drukarki nr ") + std::to_string(code - 150);
+  if (code < 100) return translated("blad systemu nr ") + std::to_string(code);
+  return translated("blad wykonania nr ") + std::to_string(code);
 }
 
 void set_program_name(const char* name) { program_name = name; }

@@ -2,12 +2,16 @@
 
 #include <cstring>
 
+#include "foundation/translation.hpp"
 #include "montecarlo/font.hpp"
 
 namespace {
 
-const char* const labels[5] = {" Ilosc p. w kole :", " Ilosc p. w kwadr.:", " Wartosc Pi :", " Przyblizenie Pi :",
-                               " Blad : "};
+// In every language a label fits the place of its Polish one: the font has
+// only ASCII, and the values start below the labels.
+const char* const labels[5] = {polish_text(" Ilosc p. w kole :"), polish_text(" Ilosc p. w kwadr.:"),
+                               polish_text(" Wartosc Pi :"), polish_text(" Przyblizenie Pi :"),
+                               polish_text(" Blad : ")};
 constexpr int label_y[5] = {25, 55, 85, 115, 145};
 
 }  // namespace
@@ -20,11 +24,11 @@ void draw_square_and_circle(Frame& frame, int max_y) {
 
 void draw_labels_and_pi(Frame& frame, int x, ValueTexts& texts) {
   frame.draw_color = white;
-  for (int i = 0; i < 3; ++i) draw_text(frame, x, label_y[i], labels[i]);
+  for (int i = 0; i < 3; ++i) draw_text(frame, x, label_y[i], translated(labels[i]));
   format_real(texts.inside_text, pi_extended, 20, 20);
   texts.inside_holds_pi = true;
   draw_text(frame, x, pi_y, texts.inside_text.view());
-  for (int i = 3; i < 5; ++i) draw_text(frame, x, label_y[i], labels[i]);
+  for (int i = 3; i < 5; ++i) draw_text(frame, x, label_y[i], translated(labels[i]));
 }
 
 namespace {

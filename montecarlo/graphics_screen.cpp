@@ -10,12 +10,14 @@
 #include "foundation/console.hpp"
 #include "foundation/monotonic_clock.hpp"
 #include "foundation/runtime_error.hpp"
+#include "foundation/translation.hpp"
 #include "montecarlo/screen_window.hpp"
 
 namespace {
 
-const char* const window_title = "pi_montecarlo - liczba pi metoda Monte Carlo";
-const char* const no_graphics_message = "pi_montecarlo: Grafika nie zostala zainicjowana: brak ekranu graficznego.";
+const char* const window_title = polish_text("pi_montecarlo - liczba pi metoda Monte Carlo");
+const char* const no_graphics_message =
+    polish_text("pi_montecarlo: Grafika nie zostala zainicjowana: brak ekranu graficznego.");
 
 // Real input is looked for at most this often; a wait for input lasts at
 // most this long.
@@ -25,7 +27,7 @@ constexpr int idle_wait_ms = 10;
 [[noreturn]] void end_without_graphics(GraphicsScreen& screen) {
   close_window(*screen.window);
   run_end_actions();  // the terminal as it was, before the message
-  std::fprintf(stderr, "%s\n", no_graphics_message);
+  std::fprintf(stderr, "%s\n", translated(no_graphics_message));
   end_program(1);
 }
 
@@ -84,7 +86,7 @@ void start_graphics(GraphicsScreen& screen, Window& window) {
 }
 
 void open_graphics(GraphicsScreen& screen) {
-  if (!open_window(*screen.window, window_title)) end_without_graphics(screen);
+  if (!open_window(*screen.window, translated(window_title))) end_without_graphics(screen);
   Frame empty;
   frame_clear(empty, black);
   show_frame(screen, empty);

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "foundation/number_text.hpp"
+#include "foundation/translation.hpp"
 
 int open_log(Log& log, const char* path) {
   log.path = path;
@@ -19,9 +20,9 @@ void format_log_line(char* line, Extended80 estimate, Extended80 error) {
 
 std::string log_open_reason(const Log& log, int code) {
   // Not the printer's "not ready": a FIFO without a reader, a device that is not there.
-  const std::string reason = code == 152 ? "plik nie jest gotowy (potok bez czytelnika albo nieobecne urzadzenie)"
+  const std::string reason = code == 152 ? translated("plik nie jest gotowy (potok bez czytelnika albo nieobecne urzadzenie)")
                                          : open_failure_reason(code, log.file);
-  return std::string("nie mozna utworzyc ") + log.path + ": " + reason;
+  return std::string(translated("nie mozna utworzyc ")) + log.path + ": " + reason;
 }
 
 int write_log(Log& log, std::string_view lines) {
@@ -30,7 +31,7 @@ int write_log(Log& log, std::string_view lines) {
 }
 
 std::string log_write_reason(const Log& log) {
-  return std::string("nie mozna pisac do ") + log.path + ": " + write_failure_reason(log.failure);
+  return std::string(translated("nie mozna pisac do ")) + log.path + ": " + write_failure_reason(log.failure);
 }
 
 void close_log(Log& log) { close_output_file(log.file); }

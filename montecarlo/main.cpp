@@ -12,6 +12,7 @@
 #include "foundation/command_line.hpp"
 #include "foundation/console.hpp"
 #include "foundation/runtime_error.hpp"
+#include "foundation/translation.hpp"
 #include "montecarlo/graphics_screen.hpp"
 #include "montecarlo/run.hpp"
 #include "platform/host.hpp"
@@ -21,31 +22,31 @@ namespace {
 const char* const log_name = "ipi.dat";
 
 const OptionSpec options[] = {
-    {"rate", "N", "najwyzej N probek na sekunde, by widac bylo, jak punkty przybywaja"},
+    {"rate", "N", polish_text("najwyzej N probek na sekunde, by widac bylo, jak punkty przybywaja")},
 };
 const char* const summary[] = {
-    "Przyblizanie liczby pi losowymi punktami w kwadracie z kolem, w oknie",
-    "640 x 480: 16 razy punkty w kole przez wszystkie punkty dazy do pi. Co 2500",
-    "punktow wartosci na ekranie sie odswiezaja, a do pliku ipi.dat w biezacym",
-    "katalogu dochodzi wiersz z przyblizeniem i bledem. Po 2^31 punktach (pelny",
-    "okres generatora) losowanie staje samo.",
+    polish_text("Przyblizanie liczby pi losowymi punktami w kwadracie z kolem, w oknie"),
+    polish_text("640 x 480: 16 razy punkty w kole przez wszystkie punkty dazy do pi. Co 2500"),
+    polish_text("punktow wartosci na ekranie sie odswiezaja, a do pliku ipi.dat w biezacym"),
+    polish_text("katalogu dochodzi wiersz z przyblizeniem i bledem. Po 2^31 punktach (pelny"),
+    polish_text("okres generatora) losowanie staje samo."),
 };
 const char* const details[] = {
-    "Klawisze (w oknie albo w terminalu):",
-    "  klawisz ze znakiem  pierwszy zatrzymuje losowanie, drugi konczy program",
-    "  Ctrl-C              przerwanie",
-    "Zamkniecie okna konczy program jak drugi klawisz.",
+    polish_text("Klawisze (w oknie albo w terminalu):"),
+    polish_text("  klawisz ze znakiem  pierwszy zatrzymuje losowanie, drugi konczy program"),
+    polish_text("  Ctrl-C              przerwanie"),
+    polish_text("Zamkniecie okna konczy program jak drugi klawisz."),
     "",
-    "Kody wyjscia:",
-    "  0        koniec klawiszem albo zamknieciem okna",
-    "  1        grafika nie moze ruszyc (brak ekranu graficznego)",
-    "  2        bledna opcja",
-    "  3, 4, 5  blad wykonania: nie mozna utworzyc ipi.dat (brak katalogu,",
-    "           za duzo otwartych plikow, brak dostepu)",
-    "  101      blad wykonania: nie mozna pisac do ipi.dat (pelny dysk, potok",
-    "           bez czytelnika) albo na standardowe wyjscie",
-    "  152      blad wykonania: ipi.dat nie jest gotowy (potok bez czytelnika)",
-    "  255      Ctrl-C",
+    polish_text("Kody wyjscia:"),
+    polish_text("  0        koniec klawiszem albo zamknieciem okna"),
+    polish_text("  1        grafika nie moze ruszyc (brak ekranu graficznego)"),
+    polish_text("  2        bledna opcja"),
+    polish_text("  3, 4, 5  blad wykonania: nie mozna utworzyc ipi.dat (brak katalogu,"),
+    polish_text("           za duzo otwartych plikow, brak dostepu)"),
+    polish_text("  101      blad wykonania: nie mozna pisac do ipi.dat (pelny dysk, potok"),
+    polish_text("           bez czytelnika) albo na standardowe wyjscie"),
+    polish_text("  152      blad wykonania: ipi.dat nie jest gotowy (potok bez czytelnika)"),
+    polish_text("  255      Ctrl-C"),
 };
 const ProgramAbout about{"pi_montecarlo", options, summary, details};
 
@@ -58,7 +59,7 @@ std::int64_t read_rate(int argc, char** argv) {
     errno = 0;
     const long long value = std::strtoll(text, &end, 10);
     if (errno != 0 || end == text || *end != '\0' || value <= 0) {
-      usage_error(about, "zla liczba probek na sekunde: '" + option.value + "'");
+      usage_error(about, translated("zla liczba probek na sekunde: '") + option.value + "'");
     }
     rate = value;
   }
@@ -73,6 +74,7 @@ void end_run_at_the_end(void* run) { end_run(*static_cast<MonteCarloRun*>(run));
 }  // namespace
 
 int main(int argc, char** argv) {
+  set_translation(host_translation());
   const std::int64_t rate = read_rate(argc, argv);
   start_program(host_terminal(TerminalUse::keys_beside_a_window));
   // SIGTERM and SIGHUP end it as a key would, at its next look, once the

@@ -7,10 +7,14 @@
 
 #include "foundation/speaker.hpp"
 #include "foundation/terminal.hpp"
+#include "foundation/translation.hpp"
 #include "foundation/window.hpp"
 
 // The one terminal of the program (CMake: host_terminal).
 Terminal& host_terminal(TerminalUse use = TerminalUse::screen);
+// The user's language: how the Polish texts are translated, for
+// set_translation (CMake: host_terminal).
+Translation host_translation();
 // The speaker and the graphics window (CMake: host_desktop).
 Speaker& host_speaker();
 Window& host_window();

@@ -26,6 +26,15 @@ GENERATOR_PERIOD = 2 ** 31
 PERIOD_LINES = math.ceil(GENERATOR_PERIOD / outputs.REFRESH_PERIOD)  # the first line past the period
 
 
+def program_env(base=None):
+    """The environment the programs run in: the C locale, whatever the user's, so that they always speak
+    the one language the readers know (their own, Polish), and the figures stay the same everywhere."""
+    env = dict(os.environ if base is None else base)
+    env.pop("LANGUAGE", None)
+    env["LC_ALL"] = "C"
+    return env
+
+
 class RunError(RuntimeError):
     """A program could not be found or did not run as expected."""
 
@@ -44,7 +53,7 @@ def find_program(name, bin_dir=None):
 
 
 def _run_text_program(args, script):
-    result = subprocess.run(args, input=script.encode("ascii"), capture_output=True, timeout=300)
+    result = subprocess.run(args, input=script.encode("ascii"), capture_output=True, env=program_env(), timeout=300)
     if result.returncode != 0:
         raise RunError(f"{' '.join(args)} ended with exit code {result.returncode}: "
                        f"{result.stdout.decode('utf-8', 'replace')[-200:]!r}")
@@ -102,7 +111,7 @@ class _Display:
     def __init__(self, kind):
         self.kind = kind
         self.server = None
-        self.env = dict(os.environ)
+        self.env = program_env()
         if kind == "dummy":
             self.env["SDL_VIDEODRIVER"] = "dummy"
         elif kind == "xvfb":

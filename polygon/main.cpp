@@ -14,6 +14,7 @@
 #include "foundation/keys.hpp"
 #include "foundation/number_text.hpp"
 #include "foundation/real48.hpp"
+#include "foundation/translation.hpp"
 #include "platform/host.hpp"
 
 namespace {
@@ -24,29 +25,29 @@ constexpr bool silent = false;
 constexpr unsigned beep_frequencies[2] = {586, 782};
 
 const char* const header_lines[3] = {
-    " KLAWISZ SPACE PODWAJA LICZBE BOKOW WIELOKATA. ",
-    " KLAWISZ Esc KONCZY OBLICZENIA",
-    "   KROK           PRZYBLIZENIE \xE3         ROZNICA = PRZYBLIZENIE-\xE3",
+    polish_text(" KLAWISZ SPACE PODWAJA LICZBE BOKOW WIELOKATA. "),
+    polish_text(" KLAWISZ Esc KONCZY OBLICZENIA"),
+    polish_text("   KROK           PRZYBLIZENIE \xE3         ROZNICA = PRZYBLIZENIE-\xE3"),
 };
 
 const char* const summary[] = {
-    "Przyblizanie liczby pi wielokatem foremnym wpisanym w okrag o promieniu 1:",
-    "od szesciokata kazdy krok podwaja liczbe bokow; tabela pokazuje polowe",
-    "obwodu i jej roznice od pi.",
+    polish_text("Przyblizanie liczby pi wielokatem foremnym wpisanym w okrag o promieniu 1:"),
+    polish_text("od szesciokata kazdy krok podwaja liczbe bokow; tabela pokazuje polowe"),
+    polish_text("obwodu i jej roznice od pi."),
 };
 const char* const details[] = {
-    "Klawisze:",
-    "  Spacja  nastepny krok (z sygnalem)",
-    "  Esc     koniec; tabela zostaje na ekranie",
-    "  Ctrl-C  przerwanie",
-    "  inne    pomijane, z sygnalem",
+    polish_text("Klawisze:"),
+    polish_text("  Spacja  nastepny krok (z sygnalem)"),
+    polish_text("  Esc     koniec; tabela zostaje na ekranie"),
+    polish_text("  Ctrl-C  przerwanie"),
+    polish_text("  inne    pomijane, z sygnalem"),
     "",
-    "Kody wyjscia:",
-    "  0    Esc albo koniec skryptu klawiszy na wejsciu",
-    "  2    bledna opcja",
-    "  101  blad wykonania: nie mozna pisac na standardowe wyjscie",
-    "  205  blad wykonania: nadmiar zmiennoprzecinkowy (w kroku 158)",
-    "  255  Ctrl-C",
+    polish_text("Kody wyjscia:"),
+    polish_text("  0    Esc albo koniec skryptu klawiszy na wejsciu"),
+    polish_text("  2    bledna opcja"),
+    polish_text("  101  blad wykonania: nie mozna pisac na standardowe wyjscie"),
+    polish_text("  205  blad wykonania: nadmiar zmiennoprzecinkowy (w kroku 158)"),
+    polish_text("  255  Ctrl-C"),
 };
 const ProgramAbout about{"pi_polygon", {}, summary, details};
 
@@ -121,11 +122,12 @@ void write_row(const Polygon& polygon) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  set_translation(host_translation());
   read_command_line(about, argc, argv);
   start_program(host_terminal(), &host_speaker());
   clear_screen();
   set_text_color(15);
-  for (const char* line : header_lines) write_line(line);
+  for (const char* line : header_lines) write_line(translated(line));
   set_window(1, 5, 80, 25);
 
   Polygon polygon{};

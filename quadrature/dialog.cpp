@@ -1,6 +1,9 @@
 #include "quadrature/dialog.hpp"
 
+#include <cstring>
+
 #include "foundation/number_text.hpp"
+#include "foundation/translation.hpp"
 #include "quadrature/quadrature.hpp"
 
 namespace {
@@ -41,13 +44,21 @@ CountReading convert_count(std::string_view run) {
 
 std::string table_row(int k, Real48 estimate) {
   const Extended80 value = real48_to_extended(estimate);
-  std::string row = " nr ";
+  std::string row = translated(" nr ");
   row += integer_field(k, 0);
-  row += "   w.kw: ";
+  row += translated("   w.kw: ");
   row += real_field(value, 23);
-  row += "   blad: ";
+  row += translated("   blad: ");
   row += real_field(value - pi_extended, 23);
   row += "  ";
-  row += string_field(rule_names[k], 0);
+  row += string_field(translated(rule_names[k]), 0);
   return row;
+}
+
+bool means_yes(char answer) {
+  if (answer == 't' || answer == 'T') return true;
+  // TRANSLATORS: the letters of an answer that mean yes, beside t and T
+  // (tak), which mean yes in every language.
+  const char* yes = translated("tT");
+  return answer != '\0' && std::strchr(yes, answer) != nullptr;
 }

@@ -50,7 +50,11 @@ char read_answer(NextLine next_line) {
   return '\r';
 }
 
-inline bool means_yes(char answer) { return answer == 't' || answer == 'T'; }
+// t and T (tak) mean yes, and in another language its own letters too (y
+// and Y in English), so that an answer file written for the Polish program
+// keeps its meaning; every other character means no.
+bool means_yes(char answer);
 
-// " nr k   w.kw: <estimate>   blad: <error>  <name>"
+// " nr k   w.kw: <estimate>   blad: <error>  <name>", in the user's language:
+// the pieces keep their widths, so the numbers stay in their columns.
 std::string table_row(int k, Real48 estimate);

@@ -6,12 +6,19 @@
 #include <cstdint>
 
 #include "foundation/real48.hpp"
+#include "foundation/translation.hpp"
 
 constexpr int rule_count = 6;
 
 // Indexed 1 to 6, in rule order.
 inline constexpr const char* rule_names[rule_count + 1] = {
-    "", "k.lewy", "k.prawy", "srodek", "trapez", "Simpson", "wz. 3/8",
+    "",
+    polish_text("k.lewy"),
+    polish_text("k.prawy"),
+    polish_text("srodek"),
+    polish_text("trapez"),
+    polish_text("Simpson"),
+    polish_text("wz. 3/8"),
 };
 
 // The running sums during the pass and the six estimates of pi after it,

@@ -19,7 +19,7 @@ PURE = ["foundation", "polygon", "quadrature", "bounds", "montecarlo"]
 SYSTEM = re.compile(
     r"#\s*include\s*<("
     r"SDL[^>]*|sys/[^>]*|termios\.h|signal\.h|csignal|unistd\.h|fcntl\.h|poll\.h|pthread\.h|"
-    r"langinfo\.h|getopt\.h|time\.h|ctime|dirent\.h|dlfcn\.h|sched\.h|spawn\.h|pwd\.h|grp\.h|errno\.h"
+    r"langinfo\.h|libintl\.h|locale\.h|clocale|getopt\.h|time\.h|ctime|dirent\.h|dlfcn\.h|sched\.h|spawn\.h|pwd\.h|grp\.h|errno\.h"
     r")>")
 
 

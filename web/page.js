@@ -15,16 +15,106 @@ import { Terminal } from './xterm/xterm.mjs';
 const pcPalette = ['#000000', '#AA0000', '#00AA00', '#AA5500', '#0000AA', '#AA00AA', '#00AAAA', '#AAAAAA',
                    '#555555', '#FF5555', '#55FF55', '#FFFF55', '#5555FF', '#FF55FF', '#55FFFF', '#FFFFFF'];
 
+// ---- the language -----------------------------------------------------------
+
+// The page and its programs speak Polish or English: `?lang=pl` or `?lang=en`
+// in the address chooses, else the first of the browser's languages that is
+// one of them, else Polish.  A program gets it through its environment, as on
+// Linux: set in both languages, since emscripten's own LANG would follow the
+// browser's first language rather than the page's.
+const languages = {
+  pl: { LANG: 'pl_PL.UTF-8', LANGUAGE: 'pl' },
+  en: { LANG: 'en_US.UTF-8', LANGUAGE: 'en' },
+};
+
+function chooseLanguage() {
+  const asked = new URLSearchParams(location.search).get('lang')?.toLowerCase();
+  if (Object.hasOwn(languages, asked ?? '')) return asked;
+  for (const tag of navigator.languages ?? [navigator.language]) {
+    const language = tag.toLowerCase().split('-')[0];
+    if (Object.hasOwn(languages, language)) return language;
+  }
+  return 'pl';
+}
+const language = chooseLanguage();
+
+// index.html is written in Polish; its texts in English, by the names in
+// their data-text (the text) and data-label (the name for screen readers).
+const englishPage = {
+  title: 'Four ways to π',
+  choose: 'Choose a program with the keys 1–4, with Tab and Enter, or with a tap.',
+  polygon: 'doubling the sides of an inscribed polygon',
+  bounds: 'inscribed and circumscribed polygons, bounds from below and from above',
+  variant: 'Variant',
+  printer: 'printer copy',
+  quadrature: 'six quadratures of the quarter circle',
+  montecarlo: 'random points in a square with a circle',
+  'last-run': 'The previous run',
+  leave: 'Stop and return to the choice',
+  again: 'Run again',
+  back: 'Back to the choice',
+  terminal: "the program's terminal",
+  graphics: "the program's graphics screen",
+  keys: "the program's keys",
+};
+
+if (language === 'en') {
+  document.documentElement.lang = 'en';
+  for (const element of document.querySelectorAll('[data-text]')) element.textContent = englishPage[element.dataset.text];
+  for (const element of document.querySelectorAll('[data-label]')) {
+    element.setAttribute('aria-label', englishPage[element.dataset.label]);
+  }
+}
+
+// The texts the page writes as it goes.
+const said = {
+  pl: {
+    keyLabels: { space: 'Spacja' },
+    keyNames: { space: 'spacja', f1: 'F1, pomoc', backspace: 'Backspace, usuwa ostatni znak',
+                break: 'Ctrl-C, przerwanie programu' },
+    tapToStop: 'Dotknięcie obrazu zatrzymuje losowanie, następne kończy program.',
+    keyToStop: 'Klawisz z literą zatrzymuje losowanie, następny kończy program.',
+    breakStops: ' Ctrl-C przerywa.',
+    tapToType: 'Dotknij terminala, by pisać.',
+    breakEnds: 'Ctrl-C przerywa program.',
+    aborted: (what) => `przerwany: ${what}`,
+    noAnswer: 'nie odpowiadał',
+    failed: (failure) => `Program nie mógł działać dalej: ${failure}`,
+    ended: (code) => `Program zakończył się z kodem wyjścia ${code}.`,
+    fileKinds: { 'drukarka.txt': 'kopia wydruku, ' },
+    download: (name, kind, size) => `Pobierz ${name} (${kind}${size} B)`,
+  },
+  en: {
+    keyLabels: { space: 'Space' },
+    keyNames: { space: 'space', f1: 'F1, help', backspace: 'Backspace, deletes the last character',
+                break: 'Ctrl-C, breaks the program off' },
+    tapToStop: 'A tap on the picture stops the sampling, the next one ends the program.',
+    keyToStop: 'A key with a letter stops the sampling, the next one ends the program.',
+    breakStops: ' Ctrl-C breaks off.',
+    tapToType: 'Tap the terminal to type.',
+    breakEnds: 'Ctrl-C breaks the program off.',
+    aborted: (what) => `aborted: ${what}`,
+    noAnswer: 'did not answer',
+    failed: (failure) => `The program could not go on: ${failure}`,
+    ended: (code) => `The program ended with exit code ${code}.`,
+    fileKinds: { 'drukarka.txt': 'the printed copy, ' },
+    download: (name, kind, size) => `Download ${name} (${kind}${size} B)`,
+  },
+}[language];
+
+// ---- the programs -----------------------------------------------------------
+
 // The keys the programs use, as buttons for a touch screen: each sends what
 // the physical key sends, the bytes of the terminal (as xterm.js sends them)
 // or the key event of the canvas (`key` as KeyboardEvent.key names it).
+// Their labels and names are the keys' own where `said` has none.
 const screenKeys = {
-  space: { key: ' ', bytes: ' ', label: 'Spacja', name: 'spacja' },
+  space: { key: ' ', bytes: ' ' },
   escape: { key: 'Escape', bytes: '\x1b', label: 'Esc', name: 'Escape' },
-  f1: { key: 'F1', bytes: '\x1bOP', label: 'F1', name: 'F1, pomoc' },
+  f1: { key: 'F1', bytes: '\x1bOP', label: 'F1' },
   enter: { key: 'Enter', bytes: '\r', label: 'Enter', name: 'Enter' },
-  backspace: { key: 'Backspace', bytes: '\x7f', label: '⌫', name: 'Backspace, usuwa ostatni znak' },
-  break: { key: 'c', ctrl: true, bytes: '\x03', label: 'Ctrl-C', name: 'Ctrl-C, przerwanie programu' },
+  backspace: { key: 'Backspace', bytes: '\x7f', label: '⌫' },
+  break: { key: 'c', ctrl: true, bytes: '\x03', label: 'Ctrl-C' },
 };
 
 // `typing`: the program reads lines, so a tap on the terminal brings up the
@@ -172,15 +262,18 @@ class StandardStreams {
   }
 }
 
-// The address of a run, and of the choice: `?seed=N` stays with the page.
+// The address of a run, and of the choice: `?seed=N` and `?lang=` stay with
+// the page.
 function addressOf(name, args) {
   const query = new URLSearchParams();
   if (name) {
     query.set('program', name);
     if (args.length > 0) query.set('args', args.join(' '));
   }
-  const seed = new URLSearchParams(location.search).get('seed');
-  if (seed !== null) query.set('seed', seed);
+  const kept = new URLSearchParams(location.search);
+  for (const setting of ['seed', 'lang']) {
+    if (kept.get(setting) !== null) query.set(setting, kept.get(setting));
+  }
   const text = query.toString().replaceAll('+', '%20');
   return location.pathname + (text ? `?${text}` : '');
 }
@@ -259,9 +352,12 @@ function startRun(name, args, entry) {
     if (run.ended) return null;
     return create({
       piHost: window.piHost, noInitialRun: true, thisProgram: name,
-      preRun: [(module) => module.FS.init(() => null, (byte) => run.streams.put(byte), (byte) => run.streams.put(byte))],
+      preRun: [(module) => {
+        Object.assign(module.ENV, languages[language]);
+        module.FS.init(() => null, (byte) => run.streams.put(byte), (byte) => run.streams.put(byte));
+      }],
       print: () => {}, printErr: (line) => console.warn(name, line),
-      onAbort: (what) => endRun(run, null, `przerwany: ${what}`),
+      onAbort: (what) => endRun(run, null, said.aborted(what)),
       // exit() before the first wait (an option the program does not know,
       // --help) ends the run at once.
       quit: (code, toThrow) => { endRun(run, code, null); throw toThrow; },
@@ -285,11 +381,9 @@ function startRun(name, args, entry) {
 function hintFor(program, touch) {
   const breakKey = !touch || program.keys.includes('break');
   if (program.graphics) {
-    return (touch ? 'Dotknięcie obrazu zatrzymuje losowanie, następne kończy program.'
-                  : 'Klawisz z literą zatrzymuje losowanie, następny kończy program.') +
-           (breakKey ? ' Ctrl-C przerywa.' : '');
+    return (touch ? said.tapToStop : said.keyToStop) + (breakKey ? said.breakStops : '');
   }
-  return [touch && program.typing ? 'Dotknij terminala, by pisać.' : '', breakKey ? 'Ctrl-C przerywa program.' : '']
+  return [touch && program.typing ? said.tapToType : '', breakKey ? said.breakEnds : '']
     .filter((text) => text).join(' ');
 }
 
@@ -310,8 +404,8 @@ function showScreenKeys(run, program, touch) {
     button.type = 'button';
     button.dataset.key = key.key;
     if (key.ctrl) button.dataset.ctrl = 'true';
-    button.textContent = key.label;
-    button.setAttribute('aria-label', key.name);
+    button.textContent = said.keyLabels[id] ?? key.label;
+    button.setAttribute('aria-label', said.keyNames[id] ?? key.name);
     // The terminal keeps the focus, and a phone its keyboard.
     button.addEventListener('pointerdown', (event) => event.preventDefault());
     button.addEventListener('click', () => {
@@ -510,7 +604,7 @@ function leaveRun() {
   run.windowEvents.wakeUp();
   // A module that cannot take it (not started yet, or stopped without a word)
   // is left where it is.
-  run.leaveTimer = setTimeout(() => endRun(run, null, 'nie odpowiadał'), leaveTimeoutMs);
+  run.leaveTimer = setTimeout(() => endRun(run, null, said.noAnswer), leaveTimeoutMs);
 }
 
 function goBack() {
@@ -531,7 +625,7 @@ window.addEventListener('popstate', (event) => {
 // ---- the end ----------------------------------------------------------------
 
 function statusOf(code, failure) {
-  return failure ? `Program nie mógł działać dalej: ${failure}` : `Program zakończył się z kodem wyjścia ${code}.`;
+  return failure ? said.failed(failure) : said.ended(code);
 }
 
 function showEnd(run, code, failure) {
@@ -558,9 +652,6 @@ function showEnd(run, code, failure) {
   $('again').focus();
 }
 
-// What a file is, besides its name.
-const fileKinds = { 'drukarka.txt': 'kopia wydruku, ' };
-
 // The links that download the files the run left.
 function listFiles(run, list) {
   list.replaceChildren();
@@ -568,7 +659,8 @@ function listFiles(run, list) {
     const link = document.createElement('a');
     link.href = file.url;
     link.download = name;
-    link.textContent = `Pobierz ${name} (${fileKinds[name] ?? ''}${file.bytes.length} B)`;
+    // What a file is, besides its name.
+    link.textContent = said.download(name, said.fileKinds[name] ?? '', file.bytes.length);
     const item = document.createElement('li');
     item.appendChild(link);
     list.appendChild(item);

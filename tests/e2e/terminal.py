@@ -29,6 +29,13 @@ needs_signals_in_threads = unittest.skipIf(bool(os.environ.get("PI_RUNNER_SIGNAL
                                            "the emulator loses a program's threads on a signal")
 
 
+# The locale the programs run in: C.UTF-8, or another the suite is run in (PI_TEST_LOCALE: pl_PL.UTF-8, where
+# every output must be the same).  LANGUAGE is empty, whatever the tests' own environment has.  The shell of a
+# Terminal speaks C.UTF-8 all the same, so that its own words ("Stopped") are the ones the tests read.
+SHELL_LOCALE = "C.UTF-8"
+LOCALE = os.environ.get("PI_TEST_LOCALE", SHELL_LOCALE)
+
+
 # What the programs are started through, if anything: for a build for another processor, its emulator
 # ("qemu-aarch64 -L /").
 RUNNER = shlex.split(os.environ.get("PI_RUNNER", ""))
@@ -44,15 +51,16 @@ def command(name, *arguments):
 
 
 def command_line(name, *arguments):
-    """The same as a shell's command line."""
-    return shlex.join(command(name, *arguments))
+    """The same as a shell's command line, in LOCALE."""
+    in_locale = [] if LOCALE == SHELL_LOCALE else ["env", f"LANG={LOCALE}", f"LC_ALL={LOCALE}"]
+    return shlex.join(in_locale + command(name, *arguments))
 
 
 def base_env(**more):
-    """A small environment for a program under test: the path, a UTF-8 locale, and the sanitizers' options of
+    """A small environment for a program under test: the path, a UTF-8 locale (LOCALE), and the sanitizers' options of
     the build under test, with the renderer it asks SDL for (under ThreadSanitizer SDL's own, without
     OpenGL, so that no threads of the OpenGL library, which is not built for it, run in the program)."""
-    env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "LANG": "C.UTF-8", "SDL_AUDIODRIVER": "none"}
+    env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "LANG": LOCALE, "SDL_AUDIODRIVER": "none"}
     env.update({key: value for key, value in os.environ.items()
                 if key.endswith("SAN_OPTIONS") or key in ("SDL_RENDER_DRIVER", "SDL_FRAMEBUFFER_ACCELERATION")})
     env.update(more)
@@ -81,7 +89,8 @@ class Terminal:
         inner = command + (" < " + shlex.quote(stdin_from) if stdin_from else "")
         script = f"cd {shlex.quote(self.dir)}; stty -g > modes.before; {inner}; echo $? > exit.code; stty -g > modes.after"
         # No audio device for the tests (SDL's own setting): tones are the terminal's bell.
-        environment = {"LANG": "C.UTF-8", "LC_ALL": "C.UTF-8", "PS1": "$ ", "SDL_AUDIODRIVER": "none"}
+        environment = {"LANG": SHELL_LOCALE, "LC_ALL": SHELL_LOCALE, "LANGUAGE": "", "PS1": "$ ",
+                       "SDL_AUDIODRIVER": "none"}
         environment.update(env or {})
         args = ["tmux", "-S", self.socket, "-f", config, "new-session", "-d", "-x", str(width), "-y", str(height)]
         for key, value in environment.items():

@@ -16,6 +16,11 @@ from xserver import XServer
 BLACK, GREY, WHITE = (0, 0, 0), (0xAA, 0xAA, 0xAA), (0xFF, 0xFF, 0xFF)
 LABELS = {25: " Ilosc p. w kole :", 55: " Ilosc p. w kwadr.:", 85: " Wartosc Pi :", 115: " Przyblizenie Pi :",
           145: " Blad : ", 100: "3.141592653589793240"}
+# In English each label fits the place of its Polish one.
+ENGLISH = {"LANG": "en_US.UTF-8"}
+ENGLISH_LABELS = {25: " Points in circle:", 55: " Points in square:", 85: " Value of Pi:", 115: " Estimate of Pi:",
+                  145: " Error: ", 100: "3.141592653589793240"}
+TITLES = {"pl": "pi_montecarlo - liczba pi metoda Monte Carlo", "en": "pi_montecarlo - pi by the Monte Carlo method"}
 VALUE_ROWS = (40, 70, 130, 160)
 LOG_LINE = re.compile(rb"^ \d\.\d{14}E[+-]\d{4}    \d\.\d{14}E[+-]\d{4}\r\n$")
 # At full speed the generator's period ends the sampling within seconds; a test whose keys must come while
@@ -34,6 +39,16 @@ def white_columns(shot, y):
     """The x of every white pixel in the 8 rows of text from y, right of the square's side (x = 478) and of
     the one column beside it where points land."""
     return {x for r in range(y, y + 8) for x, pixel in enumerate(shot[r]) if pixel == WHITE and x >= 480}
+
+
+def values_shown(shot):
+    """The four values of a refresh are drawn."""
+    return all(white_columns(shot, y) for y in VALUE_ROWS)
+
+
+def text_area(shot, y):
+    """The pixels of the 8 rows of text from y, right of the columns where points land."""
+    return [row[480:] for row in shot[y:y + 8]]
 
 
 def outlined(shot):
@@ -84,6 +99,29 @@ class WindowedRun(unittest.TestCase):
             self.assertRegex(line, LOG_LINE)
         return lines
 
+    def assert_texts_drawn(self, shot, texts):
+        """Each text starts at x = 478, 8 pixels a character: its first and last characters are where they
+        belong, and nothing beyond; the 20-character values end at x = 637, and nothing is below them."""
+        for y, text in texts.items():
+            columns = white_columns(shot, y)
+            self.assertLess(min(columns), 478 + 8 * (len(text) - len(text.lstrip()) + 1), y)
+            self.assertGreaterEqual(max(columns), 478 + 8 * (len(text.rstrip()) - 1), y)
+            self.assertLess(max(columns), 478 + 8 * len(text.rstrip()), y)
+        for y in VALUE_ROWS:
+            self.assertLessEqual(max(white_columns(shot, y)), 637)
+        self.assertFalse({x for y in range(170, 480) for x in range(480, 640) if shot[y][x] != BLACK})
+
+    def first_picture_and_two_keys(self, env=None):
+        """The picture with the first refresh's values, and the window's title; then the two keys."""
+        window = self.start(env=env, args=STILL_SAMPLING)
+        shot = self.x.wait_for_picture(window, values_shown, what="the values of the first refresh")
+        title = self.x.name(window)
+        self.x.key(window, SPACE)
+        self.wait_until_sampling_stops(window)
+        self.x.key(window, letter("q"))
+        self.assert_exit_code(0)
+        return shot, title
+
     def wait_until_sampling_stops(self, window):
         """The program waits for its last key: its picture and its log stay as they are, and it sleeps."""
         self.watch.wait_until_idle(lambda: (self.x.screenshot_data(window), file_size(self.log)),
@@ -95,8 +133,7 @@ class MonteCarloOnADesktop(WindowedRun):
     def test_the_picture_the_values_and_two_keys(self):
         window = self.start(args=STILL_SAMPLING)
         self.assertEqual(self.x.size(window), (640, 480))
-        shot = self.x.wait_for_picture(window, lambda shot: all(white_columns(shot, y) for y in VALUE_ROWS),
-                                       what="the values of the first refresh")
+        shot = self.x.wait_for_picture(window, values_shown, what="the values of the first refresh")
         colours = {pixel for row in shot for pixel in row}
         self.assertLessEqual(colours, {BLACK, GREY, WHITE})
         # The top and left sides of the outline, which no point reaches.
@@ -104,15 +141,8 @@ class MonteCarloOnADesktop(WindowedRun):
         self.assertEqual({shot[y][0] for y in range(479)}, {WHITE})
         self.assertEqual(shot[0][479], BLACK)
         self.assertIn(GREY, {shot[y][x] for y in range(1, 478) for x in range(1, 478)})
-        # The labels and the pi text start at x = 478, 8 pixels a character.
-        for y, text in LABELS.items():
-            columns = white_columns(shot, y)
-            self.assertLess(min(columns), 478 + 8 * (len(text) - len(text.lstrip()) + 1), y)
-            self.assertGreaterEqual(max(columns), 478 + 8 * (len(text.rstrip()) - 1), y)
-            self.assertLess(max(columns), 478 + 8 * len(text.rstrip()), y)
-        for y in VALUE_ROWS:  # 20 characters ending at x = 637
-            self.assertLessEqual(max(white_columns(shot, y)), 637)
-        self.assertFalse({x for y in range(170, 480) for x in range(480, 640) if shot[y][x] != BLACK})
+        # The labels, the pi text and the values.
+        self.assert_texts_drawn(shot, LABELS)
 
         self.x.key(window, SPACE)
         # Waiting, the program neither draws, nor logs, nor spins.
@@ -194,6 +224,59 @@ class MonteCarloOnADesktop(WindowedRun):
         self.assertEqual(self.x.run("xdotool", "search", "--class", "pi_montecarlo").stdout, b"")
 
 
+class MonteCarloInEnglish(WindowedRun):
+    def test_the_labels_and_the_title_in_english_in_the_places_of_the_polish_ones(self):
+        shots, titles = {}, {}
+        for language, env in (("pl", None), ("en", ENGLISH)):
+            shots[language], titles[language] = self.first_picture_and_two_keys(env)
+        self.assertEqual(titles, TITLES)
+        self.assert_texts_drawn(shots["en"], ENGLISH_LABELS)
+        for y, polish in LABELS.items():
+            english = text_area(shots["en"], y)
+            if y == 100:  # the pi text, the same in every language
+                self.assertEqual(english, text_area(shots["pl"], y))
+                continue
+            self.assertNotEqual(english, text_area(shots["pl"], y), y)
+            self.assertLess(max(white_columns(shots["en"], y)), 478 + 8 * len(polish.rstrip()), y)
+        # The top and left sides of the square, where no point lands.
+        for shot in shots.values():
+            self.assertEqual({shot[0][x] for x in range(479)} | {shot[y][0] for y in range(479)}, {WHITE})
+
+    def run_without_window(self, *args, env=ENGLISH):
+        return subprocess.run(command("pi_montecarlo", *args), cwd=self.dir, env=base_env(**self.x.env(), **env),
+                              stdin=subprocess.DEVNULL, capture_output=True, timeout=30)
+
+    def test_help_a_usage_error_and_the_reasons_in_english(self):
+        polish, english = self.run_without_window("--help", env={}), self.run_without_window("--help")
+        self.assertEqual(english.returncode, 0)
+        self.assertTrue(english.stdout.startswith(b"usage: pi_montecarlo [--rate N] [--help] [--version]\n"
+                                                  b"Approximates pi with random points"), english.stdout)
+        self.assertIn(b"\nExit codes:\n", english.stdout)
+        # Line for line, none wider than a row, and no Polish left.
+        polish_lines, english_lines = polish.stdout.split(b"\n"), english.stdout.split(b"\n")
+        self.assertEqual(len(english_lines), len(polish_lines))
+        for line in english_lines:
+            self.assertLessEqual(len(line), 79, line)
+            self.assertNotRegex(line, rb"\b(nie|albo|klawisz|wykonania|okna|punkty|losowanie)\b")
+
+        result = self.run_without_window("--rate", "0")
+        self.assertEqual(result.returncode, 2)
+        self.assertEqual(result.stderr, b"pi_montecarlo: a wrong number of samples a second: '0'; "
+                                        b"usage: pi_montecarlo [--rate N] [--help] [--version]\n")
+
+        # The log that cannot be created: a folder, a FIFO without a reader.
+        os.mkdir(self.log)
+        result = self.run_without_window()
+        self.assertEqual((result.returncode, result.stderr), (5, b"pi_montecarlo: cannot create ipi.dat: access denied\n"))
+        self.assertEqual(RUNTIME_ERROR_LINE.match(result.stdout).group(1), b"005")
+        os.rmdir(self.log)
+        os.mkfifo(self.log)
+        result = self.run_without_window()
+        self.assertEqual(result.returncode, 152)
+        self.assertEqual(result.stderr, b"pi_montecarlo: cannot create ipi.dat: the file is not ready "
+                                        b"(a pipe without a reader, or a device not there)\n")
+
+
 class MonteCarloOnALargeDesktop(unittest.TestCase):
     def test_the_window_is_the_largest_whole_multiple_that_fits(self):
         x = XServer(1400, 1100)
@@ -262,6 +345,7 @@ class MonteCarloToTheEndOfThePeriod(WindowedRun):
 
 
 NO_GRAPHICS = b"pi_montecarlo: Grafika nie zostala zainicjowana: brak ekranu graficznego."
+NO_GRAPHICS_IN_ENGLISH = b"pi_montecarlo: Graphics not initialized: no graphics screen."
 
 
 class MonteCarloWithoutADisplay(unittest.TestCase):
@@ -278,6 +362,16 @@ class MonteCarloWithoutADisplay(unittest.TestCase):
             self.assertEqual(result.stderr, NO_GRAPHICS + b"\n")
             with open(log, "rb") as f:
                 self.assertEqual(f.read(), earlier)
+
+    def test_no_display_in_english_and_in_polish(self):
+        locales = ((ENGLISH, NO_GRAPHICS_IN_ENGLISH), ({"LANGUAGE": "en"}, NO_GRAPHICS_IN_ENGLISH),
+                   ({"LANG": "pl_PL.UTF-8"}, NO_GRAPHICS), ({"LANG": "C"}, NO_GRAPHICS))
+        with tempfile.TemporaryDirectory() as folder:
+            for env, line in locales:
+                with self.subTest(env=env):
+                    result = subprocess.run(command("pi_montecarlo"), cwd=folder, env=base_env(HOME=folder, **env),
+                                            stdin=subprocess.DEVNULL, capture_output=True, timeout=30)
+                    self.assertEqual((result.returncode, result.stderr), (1, line + b"\n"))
 
     def test_no_display_leaves_the_terminal_as_it_was(self):
         term = Terminal("echo shown before; env -u DISPLAY -u WAYLAND_DISPLAY " + command_line("pi_montecarlo"))

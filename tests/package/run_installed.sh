@@ -30,6 +30,11 @@ printf '  \033' | run pi_bounds --printer copy.txt > bounds.txt || fail "pi_boun
 for file in bounds.txt copy.txt; do
   grep -q '^  3          16   3.12144515225805E+0000' "$file" || fail "pi_bounds' table in $file"
 done
+# The catalog beside the programs: English with LANGUAGE=en (no English
+# locale needed), the same table.
+printf '  \033' | LANGUAGE=en run pi_bounds > english.txt || fail "pi_bounds in English: exit code $?"
+grep -q '^   Variant = C' english.txt || fail "pi_bounds speaks no English"
+grep -q '^  3          16   3.12144515225805E+0000' english.txt || fail "pi_bounds' table in English"
 
 # pi_montecarlo: without a display it ends with exit code 1; on SDL's window
 # without a screen it samples until SIGTERM, which leaves whole log lines.

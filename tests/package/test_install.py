@@ -20,7 +20,7 @@ INSTALLED = sorted(
     + (["share/applications/pi_montecarlo.desktop",
         "share/icons/hicolor/48x48/apps/pi_montecarlo.png",
         "share/icons/hicolor/scalable/apps/pi_montecarlo.svg"] if WITH_SDL else [])
-    + ["bin/pi_plot"]
+    + ["bin/pi_plot", "share/locale/en/LC_MESSAGES/pi-suite.mo"]
     + [f"share/pi_suite/plot/{module}.py" for module in ("pi_plot", "outputs", "runs", "figures")])
 
 
@@ -60,6 +60,13 @@ class InstallIntoADestdir(unittest.TestCase):
         with tempfile.TemporaryDirectory(prefix="pi-install-") as destdir:
             install("/opt/pi", destdir)
             self.assertEqual(files_below(os.path.join(destdir, "opt", "pi")), INSTALLED)
+            # The programs find the catalogs beside them, wherever the prefix is.
+            for name in PROGRAMS:
+                result = subprocess.run([os.path.join(destdir, "opt", "pi", "bin", name), "--help"],
+                                        stdin=subprocess.DEVNULL, capture_output=True, timeout=30,
+                                        env={"PATH": "/usr/bin:/bin", "LANG": "en_US.UTF-8"})
+                self.assertEqual(result.returncode, 0, name)
+                self.assertIn(b"\nOptions:\n", result.stdout, name)
 
     def test_the_manual_pages_pass_mandoc_lexgrog_and_man(self):
         for name in PROGRAMS + ["pi_plot"]:

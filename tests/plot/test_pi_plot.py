@@ -9,6 +9,7 @@ import subprocess
 import sys
 import tempfile
 import unittest
+from unittest import mock
 from pathlib import Path
 
 import figures
@@ -145,6 +146,14 @@ class PlotAsTheUserRunsIt(unittest.TestCase):
                     self.assertTrue(png.startswith(b"\x89PNG\r\n\x1a\n"))
                     self.assertIn("<svg", svg)
             self.assertEqual(len(list((Path(folder) / "figures").iterdir())), 8)
+
+    def test_an_english_user_gets_the_same_values(self):
+        """The programs run in the C locale: pi_plot reads their own texts under any language."""
+        polish = runs.run_quadrature(program("pi_quadrature"), [1, 7])
+        for language in ({"LANGUAGE": "en"}, {"LANG": "en_US.UTF-8"}, {"LC_ALL": "en_US.UTF-8"}):
+            with self.subTest(**language), mock.patch.dict(os.environ, language):
+                self.assertEqual(runs.run_quadrature(program("pi_quadrature"), [1, 7]), polish)
+                self.assertEqual(len(runs.run_bounds(program("pi_bounds"), "C")), runs.BOUNDS_LAST_STEP)
 
     def test_a_missing_program_is_one_line_on_standard_error(self):
         with tempfile.TemporaryDirectory(prefix="pi_plot_test.") as folder:

@@ -10,6 +10,7 @@
 
 #include "child_process.hpp"
 #include "foundation/runtime_error.hpp"
+#include "foundation/translation.hpp"
 
 namespace {
 
@@ -123,6 +124,44 @@ TEST(CommandLine, UsageHelpAndVersion) {
             "  --help     ten opis\n"
             "  --version  nazwa i wersja programu\n");
   EXPECT_TRUE(version_line(about).starts_with("pi_test (pi suite) ")) << version_line(about);
+}
+
+// A language whose texts are longer: its value names widen the column of
+// the options, and the empty lines stay empty (no catalog's header).
+const char* longer(const char* polish) {
+  static const std::string texts[][2] = {
+      {"PLIK", "FILE NAME"}, {"uzycie: ", "usage: "}, {"Opcje:", "Options:"}, {"wzory", "the formulas"},
+      {"kopia tabeli", "a copy of the table"}, {"ten opis", "this text"}, {"nazwa i wersja programu", "name, version"},
+      {"Opis programu.", "What it does."}, {"Kody wyjscia:", "Exit codes:"}, {"  0  koniec", "  0  the end"},
+  };
+  for (const auto& text : texts) {
+    if (text[0] == polish) return text[1].c_str();
+  }
+  return "UNTRANSLATED";
+}
+
+TEST(CommandLine, TheHelpInAnotherLanguage) {
+  const OptionSpec own[] = {{"variant", "A|B|C", "wzory"}, {"printer", "PLIK", "kopia tabeli"}};
+  const char* const summary[] = {"Opis programu."};
+  const char* const details[] = {"Kody wyjscia:", "", "  0  koniec"};
+  set_translation(longer);
+  const std::string help = help_page(ProgramAbout{"pi_test", own, summary, details});
+  const std::string usage = usage_line(ProgramAbout{"pi_test", own, summary, details});
+  set_translation(untranslated);
+  EXPECT_EQ(usage, "usage: pi_test [--variant UNTRANSLATED] [--printer FILE NAME] [--help] [--version]");
+  EXPECT_EQ(help,
+            usage + "\n"
+            "What it does.\n"
+            "\n"
+            "Options:\n"
+            "  --variant UNTRANSLATED  the formulas\n"
+            "  --printer FILE NAME     a copy of the table\n"
+            "  --help                  this text\n"
+            "  --version               name, version\n"
+            "\n"
+            "Exit codes:\n"
+            "\n"
+            "  0  the end\n");
 }
 
 // A usage error and --help end the program as every end does: through the

@@ -20,8 +20,42 @@
 #include "foundation/output_file.hpp"
 #include "foundation/runtime_error.hpp"
 #include "platform/posix/file_errors.hpp"
+#include "platform/posix/translation.hpp"
 
 namespace {
+
+TEST(Language, PolishUnlessGettextWouldChooseACatalogOrLanguageAsksForOne) {
+  struct Case {
+    const char* language_list;  // LANGUAGE
+    const char* messages_locale;
+    bool polish;
+  };
+  const Case cases[] = {
+      {"", "C", true},
+      {"", "POSIX", true},
+      {"", "C.UTF-8", true},
+      {"", "pl_PL.UTF-8", true},
+      {"", "pl_PL", true},
+      {"", "en_US.UTF-8", false},
+      {"", "en_GB.ISO-8859-1", false},
+      {"", "de_DE.UTF-8", true},  // no German catalog
+      // LANGUAGE counts under C as well.
+      {"en", "C", false},
+      {"en_GB:de", "C.UTF-8", false},
+      // A Polish entry ends the list: no English for a Polish user's "pl:en".
+      {"pl:en", "pl_PL.UTF-8", true},
+      {"pl_PL:en", "en_US.UTF-8", true},
+      {"de:pl:en", "de_DE.UTF-8", true},
+      {"de:fr", "de_DE.UTF-8", true},
+      {"de::en", "pl_PL.UTF-8", false},
+      {"C", "en_US.UTF-8", true},
+  };
+  const auto has_catalog = [](std::string_view name) { return name == "en"; };
+  for (const Case& c : cases) {
+    EXPECT_EQ(speaks_polish(c.language_list, c.messages_locale, has_catalog), c.polish)
+        << "LANGUAGE=" << c.language_list << " locale " << c.messages_locale;
+  }
+}
 
 TEST(FileErrors, AFailedOpenAsTheProgramsReportIt) {
   struct Case {

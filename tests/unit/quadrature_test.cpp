@@ -2,11 +2,13 @@
 
 #include <cmath>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "child_process.hpp"
 #include "extended_values.hpp"
 #include "foundation/number_text.hpp"
+#include "foundation/translation.hpp"
 #include "quadrature/dialog.hpp"
 #include "quadrature/quadrature.hpp"
 
@@ -173,6 +175,24 @@ TEST(AnswerReader, TheFirstCharacterOfTheNextLine) {
     EXPECT_EQ(means_yes(read_answer(std::ref(lines))), c.yes) << c.lines[0];
     EXPECT_EQ(lines.next, c.lines_read) << c.lines[0];
   }
+}
+
+// A catalog's letters of yes, as the English one has them.
+const char* english_yes(const char* polish) { return std::string_view(polish) == "tT" ? "yY" : polish; }
+
+TEST(AnswerReader, InAnotherLanguageItsOwnLettersAndTAndTMeanYes) {
+  struct Case {
+    char answer;
+    bool polish, english;
+  };
+  const Case cases[] = {
+      {'t', true, true},   {'T', true, true},   {'y', false, true}, {'Y', false, true},
+      {'n', false, false}, {'N', false, false}, {' ', false, false}, {'\r', false, false}, {'\0', false, false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(means_yes(c.answer), c.polish) << int(c.answer);
+  set_translation(english_yes);
+  for (const Case& c : cases) EXPECT_EQ(means_yes(c.answer), c.english) << int(c.answer);
+  set_translation(untranslated);
 }
 
 }  // namespace

@@ -45,13 +45,22 @@ export function findChromium() {
   return execFileSync('sh', ['-c', 'command -v chromium || command -v chromium-browser'], { encoding: 'utf8' }).trim();
 }
 
+// The page speaks the browser's language: its pages here prefer Polish, as
+// a Polish classroom's browser does (playwright's own default is en-US),
+// unless a test asks for another locale.
 export async function launch() {
-  return chromium.launch({
+  const browser = await chromium.launch({
     executablePath: findChromium(),
     headless: true,
     args: ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
            '--disable-component-update', '--disable-sync', '--autoplay-policy=no-user-gesture-required'],
   });
+  const polish = { locale: 'pl-PL' };
+  return {
+    newContext: (options = {}) => browser.newContext({ ...polish, ...options }),
+    newPage: (options = {}) => browser.newPage({ ...polish, ...options }),
+    close: () => browser.close(),
+  };
 }
 
 // Waits until `condition()` (run in the page) is truthy; fails after `ms`.

@@ -29,6 +29,23 @@ export const scripts = [
             { keys: ['t', 'Enter'], text: 'Moellera' }, { keys: ['n', 'Enter'] }] },
 ];
 
+// The same in English: the programs in the page's English, the native ones
+// under an English locale.  y is yes.
+export const englishLocale = { LC_ALL: 'en_US.UTF-8', LANG: 'en_US.UTF-8' };
+export const englishScripts = [
+  { name: 'pi_polygon in English: steps, then Esc', program: 'pi_polygon', args: [],
+    steps: [{ text: 'DOUBLES THE NUMBER' }, { keys: ['Space'], text: '     2       ' }, { keys: ['Escape'] }] },
+  { name: 'pi_bounds in English: a key, F1, Esc', program: 'pi_bounds', args: [],
+    steps: [{ text: '-3.1E-0001' }, { keys: ['Space'], text: '  2           8' }, { keys: ['F1'], text: 'HELP' },
+            { keys: ['Escape'] }] },
+  { name: 'pi_quadrature in English: one table with y for yes, then the break key', program: 'pi_quadrature', args: [],
+    steps: [{ text: 'interval be divided?' }, { keys: [{ literal: '10' }, 'Enter'], text: '(y/n)' },
+            { keys: ['y', 'Enter'], text: 'Moeller' }, { keys: ['n', 'Enter'], text: '3/8 rule' },
+            { text: 'interval be divided?' }, { keys: ['C-c'] }] },
+  { name: 'pi_bounds in English: an option without its value is a usage error', program: 'pi_bounds',
+    args: ['--printer'], steps: [] },
+].map((script) => ({ ...script, env: englishLocale }));
+
 // The place of a run-time error is an offset in the program's image, which
 // differs between the two builds.
 export const withoutPlace = (row) => row.replace(/(Runtime error \d{3} at )[0-9A-F]{4}:[0-9A-F]{4}\./, '$1XXXX:XXXX.');

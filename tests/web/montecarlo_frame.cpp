@@ -5,18 +5,21 @@
 //   montecarlo_frame STATE REFRESHES PICTURE LOG
 //
 // PICTURE gets the 640 x 480 picture as 0xRRGGBB colours, three bytes a
-// pixel, row after row, as the window shows it; LOG the log's lines.
+// pixel, row after row, as the window shows it; LOG the log's lines.  The
+// labels are in the language of the environment, as the program's.
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 
 #include "montecarlo/run.hpp"
+#include "platform/posix/translation.hpp"
 
 int main(int argc, char** argv) {
   if (argc != 5) {
     std::fprintf(stderr, "usage: montecarlo_frame STATE REFRESHES PICTURE LOG\n");
     return 2;
   }
+  set_translation(posix_translation());
   auto run = std::make_unique<MonteCarloRun>();
   run->model.random_state = static_cast<std::uint32_t>(std::strtoul(argv[1], nullptr, 0));
   const long refreshes = std::strtol(argv[2], nullptr, 0);

@@ -9,12 +9,14 @@ import { root } from './harness.mjs';
 const binDir = process.env.PI_BIN_DIR ?? path.join(root, 'build', 'release');
 export const logLineLength = 51;
 
-// The native picture (RGB) and log after `refreshes` refreshes from `state`.
-export function nativeRun(state, refreshes) {
+// The native picture (RGB) and log after `refreshes` refreshes from `state`,
+// with the labels in the language of `env` (Polish without).
+export function nativeRun(state, refreshes, env = {}) {
   const dir = mkdtempSync(path.join(os.tmpdir(), 'pi-web-'));
   try {
     const picture = path.join(dir, 'picture.rgb'), log = path.join(dir, 'ipi.dat');
-    execFileSync(path.join(binDir, 'tests', 'montecarlo_frame'), [String(state), String(refreshes), picture, log]);
+    execFileSync(path.join(binDir, 'tests', 'montecarlo_frame'), [String(state), String(refreshes), picture, log],
+                 { env: { PATH: process.env.PATH, LANG: 'C.UTF-8', ...env } });
     return { picture: readFileSync(picture), log: readFileSync(log) };
   } finally {
     rmSync(dir, { recursive: true, force: true });

@@ -5,7 +5,7 @@ Reads a JSON script on standard input and writes the screen's rows as JSON:
   {"program": "pi_polygon", "args": [], "steps": [{"keys": ["Space"], "text": "     2"}, ...]}
 Each step sends its keys (tmux key names, or {"literal": "..."}) and then waits until the screen shows
 `text`; the last step's keys must end the program.  "files" names files the program writes in its
-folder; their bytes come back base64-encoded.
+folder; their bytes come back base64-encoded.  "env" adds to the terminal's environment (a locale).
 """
 import base64
 import json
@@ -20,7 +20,7 @@ from terminal import Terminal, program  # noqa: E402
 def main():
     script = json.load(sys.stdin)
     command = " ".join(shlex.quote(word) for word in [program(script["program"])] + script.get("args", []))
-    term = Terminal(command)
+    term = Terminal(command, env=script.get("env"))
     try:
         for step in script["steps"]:
             for key in step.get("keys", []):

@@ -154,35 +154,37 @@ async function assertFitsWidth(page, what) {
   }
 }
 
-test('on a phone nothing scrolls sideways, and the terminal follows the width', async () => {
-  await withPage(phone, async (page) => {
-    await page.goto(choice());
-    await assertFitsWidth(page, 'the choice');
-    for (const program of ['pi_polygon', 'pi_bounds', 'pi_quadrature', 'pi_montecarlo']) {
-      await page.tap(`[data-program="${program}"]`);
-      if (program === 'pi_montecarlo') {
-        await waitFor(page, () => window.piPage.framesDrawn() >= 2, null, 'the picture');
-      } else {
-        await waitFor(page, () => window.piPage.rows().some((row) => row.trim() !== ''), null, 'the first screen');
+for (const locale of ['pl-PL', 'en-US']) {
+  test(`on a phone nothing scrolls sideways, and the terminal follows the width (${locale})`, async () => {
+    await withPage({ ...phone, locale }, async (page) => {
+      await page.goto(choice());
+      await assertFitsWidth(page, 'the choice');
+      for (const program of ['pi_polygon', 'pi_bounds', 'pi_quadrature', 'pi_montecarlo']) {
+        await page.tap(`[data-program="${program}"]`);
+        if (program === 'pi_montecarlo') {
+          await waitFor(page, () => window.piPage.framesDrawn() >= 2, null, 'the picture');
+        } else {
+          await waitFor(page, () => window.piPage.rows().some((row) => row.trim() !== ''), null, 'the first screen');
+        }
+        await assertFitsWidth(page, program);
+        if (program === 'pi_quadrature') {
+          // Turned on its side, and back.
+          await page.setViewportSize({ width: 844, height: 390 });
+          await waitFor(page, () => document.querySelector('.xterm-screen').getBoundingClientRect().width > 700, null,
+                        'the wider terminal');
+          await assertFitsWidth(page, 'pi_quadrature on its side');
+          await page.setViewportSize(phone.viewport);
+          await waitFor(page, () => document.querySelector('.xterm-screen').getBoundingClientRect().width < 390, null,
+                        'the narrower terminal');
+          await assertFitsWidth(page, 'pi_quadrature upright again');
+        }
+        await page.tap('#leave');
+        await waitFor(page, showsChoice, null, 'the choice');
+        await assertFitsWidth(page, `the choice after ${program}`);
       }
-      await assertFitsWidth(page, program);
-      if (program === 'pi_quadrature') {
-        // Turned on its side, and back.
-        await page.setViewportSize({ width: 844, height: 390 });
-        await waitFor(page, () => document.querySelector('.xterm-screen').getBoundingClientRect().width > 700, null,
-                      'the wider terminal');
-        await assertFitsWidth(page, 'pi_quadrature on its side');
-        await page.setViewportSize(phone.viewport);
-        await waitFor(page, () => document.querySelector('.xterm-screen').getBoundingClientRect().width < 390, null,
-                      'the narrower terminal');
-        await assertFitsWidth(page, 'pi_quadrature upright again');
-      }
-      await page.tap('#leave');
-      await waitFor(page, showsChoice, null, 'the choice');
-      await assertFitsWidth(page, `the choice after ${program}`);
-    }
+    });
   });
-});
+}
 
 // pi_montecarlo's picture on screens of every size: whole where it fits at a
 // whole-number scale, else the square with the figures beside or below it,

@@ -5,7 +5,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { launch, waitFor, singleFile, download } from './harness.mjs';
-import { scripts, nativeScreen, playSteps, assertEndsAsNative } from './key_scripts.mjs';
+import { scripts, englishScripts, nativeScreen, playSteps, assertEndsAsNative } from './key_scripts.mjs';
 import { nativeRun, logLineLength } from './native_montecarlo.mjs';
 
 let browser;
@@ -27,6 +27,23 @@ for (const script of scripts) {
     }
   });
 }
+
+// The catalog is in the modules of the one file too.
+test('from file://, with ?lang=en: the page and pi_quadrature in English', async () => {
+  const script = englishScripts.find((s) => s.program === 'pi_quadrature');
+  const native = nativeScreen(script);
+  const page = await browser.newPage();
+  try {
+    await page.goto(`${singleFile}?lang=en`);
+    assert.equal(await page.title(), 'Four ways to π');
+    await page.click('[data-program="pi_quadrature"]');
+    await playSteps(page, script.steps);
+    await assertEndsAsNative(page, native);
+    assert.equal(await page.textContent('#end-status'), 'The program ended with exit code 255.');
+  } finally {
+    await page.close();
+  }
+});
 
 test('from file://: the printer copy, downloaded', async () => {
   const steps = [{ text: '-3.1E-0001' }, { keys: ['x'], text: '  2           8' }, { keys: ['F1'], text: 'POMOC' },
