@@ -8,7 +8,7 @@ import tempfile
 import unittest
 
 from common import ENTER, F1, RUNTIME_ERROR_LINE, SPACE
-from terminal import Terminal, base_env, command, command_line
+from terminal import BUILT, Terminal, base_env, command, command_line
 
 PI = "\u03c0"
 # The environments that choose English: an English locale, and LANGUAGE alone (also under C, where gettext
@@ -210,6 +210,8 @@ class EnglishCommandLineAndReasons(unittest.TestCase):
                            ("pi_quadrature", "  Enter              ends the line"),
                            ("pi_bounds", "  --printer FILE   a copy of the table to a printer (a device) or to a file"),
                            ("pi_montecarlo", "  --help     this description")):
+            if name not in BUILT:
+                continue
             for language, environment in ENGLISH.items():
                 with self.subTest(name=name, language=language):
                     result = self.run_program(name, "--help", environment=environment)
