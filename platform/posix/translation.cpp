@@ -31,7 +31,10 @@ std::string catalog_folder() {
 }
 
 bool catalog_exists(const std::string& folder, std::string_view name) {
-  const std::string file = folder + "/" + std::string(name) + "/LC_MESSAGES/" + text_domain + ".mo";
+  // The file's name as one text: built from text_domain, its eight letters
+  // would be copied as an immediate, and the stripped programs would then
+  // hold a broken word (lintian's spelling-error-in-binary).
+  const std::string file = folder + "/" + std::string(name) + "/LC_MESSAGES/pi-suite.mo";
   return access(file.c_str(), R_OK) == 0;
 }
 
