@@ -121,7 +121,7 @@ Root integer_square_root(U128 v) {
   std::uint64_t y = root_table.entries[(high >> 54) - 256];
   y = (y + high / y) / 2;
   y = (y + high / y) / 2;
-  if (y > 0xFFFFFFFF) y = 0xFFFFFFFF;
+  if (y > 0xFFFFFFFF) y = 0xFFFFFFFF;  // 2^32, one above, would square beyond 64 bits
   while (y * y > high) --y;
   // high - y^2 <= 2y < 2^33: (v - s^2) / 2^33 has 64 bits.
   const std::uint64_t step = (((high - y * y) << 31) | (v.low >> 33)) / y;
@@ -137,6 +137,16 @@ Root integer_square_root(U128 v) {
   return {root, remainder};
 }
 
+// value / 2^shift (shift >= 1) rounded to an integer, to nearest, ties to
+// even: what falls out is kept as a sticky bit.  The rounding of the results
+// below the normal range and of the rounding to an integer.
+std::uint64_t rounded_shift(U128 value, int shift) {
+  const U128 kept = wide_integer::shifted_right_sticky(value, shift);
+  std::uint64_t high = kept.high;
+  round_to_nearest_even(high, kept.low);
+  return high;
+}
+
 }  // namespace
 
 Extended80 extended80_core::round_and_pack_outside(bool negative, int exponent, U128 value, unsigned& faults) {
@@ -144,11 +154,8 @@ Extended80 extended80_core::round_and_pack_outside(bool negative, int exponent, 
     faults |= fault::overflow;
     return {integer_bit, sign_exponent_word(negative, max_biased_exponent)};
   }
-  // Below the normal range: shift to the scale of exponent 1, keeping what
-  // falls out as a sticky bit, and round there.
-  const U128 kept = wide_integer::shifted_right_sticky(value, 1 - exponent);
-  std::uint64_t high = kept.high;
-  round_to_nearest_even(high, kept.low);
+  // Below the normal range: rounded on the scale of exponent 1.
+  const std::uint64_t high = rounded_shift(value, 1 - exponent);
   // Rounded up to the smallest normal value, the integer bit is set and the
   // exponent is 1.
   return {high, sign_exponent_word(negative, (high & integer_bit) ? 1 : 0)};
@@ -225,19 +232,8 @@ Extended80 extended_round_to_integer(Extended80 a, unsigned& faults) {
   const Finite f = ua.value;
   const int fraction_bits = significand_scale - f.exponent;
   if (fraction_bits <= 0) return Extended80{f.significand, sign_exponent_word(f.negative, f.exponent)};
-  std::uint64_t kept = 0, rest = 0;
-  if (fraction_bits < 64) {
-    kept = f.significand >> fraction_bits;
-    rest = f.significand << (64 - fraction_bits);
-  } else if (fraction_bits == 64) {
-    rest = f.significand;
-  } else {
-    rest = 1;  // below one half: only the sticky bit
-  }
-  round_to_nearest_even(kept, rest);
-  if (kept == 0) return zero(f.negative);
-  const int shift = std::countl_zero(kept);
-  return Extended80{kept << shift, sign_exponent_word(f.negative, significand_scale - shift)};
+  const std::uint64_t integer = rounded_shift({f.significand, 0}, fraction_bits);
+  return integer == 0 ? zero(f.negative) : integer_value(f.negative, integer);
 }
 
 void arithmetic_fault(unsigned faults) {

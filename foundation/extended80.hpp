@@ -17,7 +17,6 @@
 // foundation/extended80_core.hpp, with the inner steps of the operations.
 #pragma once
 
-#include <bit>
 #include <cstdint>
 
 #include "foundation/extended80_core.hpp"
@@ -36,10 +35,7 @@ constexpr Extended80 to_extended(std::int64_t n) {
   using namespace extended80_core;
   if (n == 0) return Extended80{};
   const bool negative = n < 0;
-  const std::uint64_t magnitude = negative ? 0 - static_cast<std::uint64_t>(n) : static_cast<std::uint64_t>(n);
-  const int shift = std::countl_zero(magnitude);
-  const auto exponent = static_cast<std::uint16_t>(significand_scale - shift);
-  return Extended80{magnitude << shift, static_cast<std::uint16_t>(exponent | (negative ? sign_bit : 0))};
+  return integer_value(negative, negative ? 0 - static_cast<std::uint64_t>(n) : static_cast<std::uint64_t>(n));
 }
 constexpr Extended80 to_extended(std::int32_t n) { return to_extended(std::int64_t{n}); }
 constexpr Extended80 to_extended(std::int16_t n) { return to_extended(std::int64_t{n}); }
@@ -158,22 +154,33 @@ constexpr U128 order_key(Extended80 x) {
   return is_negative(x) ? wide_integer::difference(middle, magnitude) : wide_integer::sum(middle, magnitude);
 }
 
+// order_key(a) < order_key(b): the upper halves of two keys lie within 2^16
+// of each other, so that the sign of the upper half of their difference
+// tells, as one comparison that needs no branch.
+constexpr bool key_less(Extended80 a, Extended80 b) {
+  const U128 ka = order_key(a), kb = order_key(b);
+  return static_cast<std::int64_t>(ka.high - kb.high - (ka.low < kb.low)) < 0;
+}
+
 }  // namespace extended80_core
 
 // Comparisons: a NaN is unordered (every comparison but != is false), and
 // -0 equals +0.
 constexpr bool operator==(Extended80 a, Extended80 b) {
   using namespace extended80_core;
-  return !unordered(a) && !unordered(b) && order_key(a) == order_key(b);
+  if (unordered(a) || unordered(b)) [[unlikely]] return false;
+  return order_key(a) == order_key(b);
 }
 constexpr bool operator<(Extended80 a, Extended80 b) {
   using namespace extended80_core;
-  return !unordered(a) && !unordered(b) && wide_integer::less(order_key(a), order_key(b));
+  if (unordered(a) || unordered(b)) [[unlikely]] return false;
+  return key_less(a, b);
 }
 constexpr bool operator>(Extended80 a, Extended80 b) { return b < a; }
 constexpr bool operator<=(Extended80 a, Extended80 b) {
   using namespace extended80_core;
-  return !unordered(a) && !unordered(b) && !wide_integer::less(order_key(b), order_key(a));
+  if (unordered(a) || unordered(b)) [[unlikely]] return false;
+  return !key_less(b, a);
 }
 constexpr bool operator>=(Extended80 a, Extended80 b) { return b <= a; }
 

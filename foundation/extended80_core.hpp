@@ -11,6 +11,7 @@
 // place where results are rounded.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 
 #include "foundation/wide_integer.hpp"
@@ -48,6 +49,13 @@ constexpr bool negative(std::uint16_t sign_exponent) { return (sign_exponent & s
 
 constexpr std::uint16_t sign_exponent_word(bool negative, int biased_exponent) {
   return static_cast<std::uint16_t>(biased_exponent | (negative ? sign_bit : 0));
+}
+
+// A non-zero integer of up to 64 bits, exactly: its magnitude normalized.
+constexpr Extended80 integer_value(bool negative, std::uint64_t magnitude) {
+  const int shift = std::countl_zero(magnitude);
+  const auto exponent = static_cast<std::uint16_t>(significand_scale - shift);
+  return {magnitude << shift, static_cast<std::uint16_t>(exponent | (negative ? sign_bit : 0))};
 }
 
 struct Finite {

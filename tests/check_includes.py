@@ -2,8 +2,10 @@
 include no operating-system or SDL header.  And only the arithmetic's own
 files know how numbers are computed: nothing else in the product uses the
 processor's long double, its instructions, its control word or cpuid, so
-that every processor prints the same digits.  Run by ctest with the source
-directory as its argument; prints each offending line and fails."""
+that every processor prints the same digits; and the foundation uses no
+integer type or built-in function of the compiler that a target may lack.
+Run by ctest with the source directory as its argument; prints each
+offending line and fails."""
 import pathlib
 import re
 import sys
@@ -33,6 +35,21 @@ def product_sources(root, folders):
         for path in sorted((root / folder).rglob("*")):
             if path.suffix in (".cpp", ".hpp", ".h"):
                 yield path
+
+
+# The compiler's own integer types and built-in functions, which not every
+# target has (a 128-bit integer exists only on 64-bit processors): the
+# foundation keeps to standard C++ for them.  The one built-in it needs is
+# the caller's address, the place of a run-time error, which the standard
+# has no tool for.
+COMPILER_EXTENSION = re.compile(r"\b__int128\b|\b__extension__\b|\b__builtin_(?!return_address\b)\w+")
+
+
+def compiler_extension_lines(root):
+    for path in product_sources(root, ["foundation"]):
+        for number, line in enumerate(path.read_text().splitlines(), 1):
+            if COMPILER_EXTENSION.search(line.split("//", 1)[0]):
+                yield f"{path.relative_to(root)}:{number}: {line.strip()}"
 
 
 def hardware_arithmetic_lines(root):
@@ -68,7 +85,12 @@ def main():
         print(line)
     if computed:
         print("the programs compute with Extended80 only: no long double, asm, control word or cpuid")
-    return 1 if found or computed else 0
+    extensions = list(compiler_extension_lines(root))
+    for line in extensions:
+        print(line)
+    if extensions:
+        print("the foundation uses no 128-bit integer or built-in of the compiler: std::countl_zero, wide_integer.hpp")
+    return 1 if found or computed or extensions else 0
 
 
 if __name__ == "__main__":
