@@ -7,7 +7,7 @@ import tempfile
 import unittest
 
 from common import CTRL_BACKSLASH, CTRL_C, CTRL_Z, ENTER, ESC, F1, LEFT, RUNTIME_ERROR, SPACE, letter
-from terminal import Terminal, base_env, command, command_line, needs_sdl_audio, run_piped
+from terminal import WITH_SDL, Terminal, base_env, command, command_line, needs_sdl_audio, run_piped
 from waiting import DEADLINE, Process, wait_for_size
 
 HEADER = [
@@ -203,6 +203,19 @@ class PolygonInATerminal(unittest.TestCase):
         self.assertEqual(screen[23], "pi_polygon: nadmiar zmiennoprzecinkowy: wynik nie miesci sie w liczbie")
         self.assertEqual(t.cursor(), (1, 25))
         self.assertTrue(t.modes_restored())
+
+
+    @unittest.skipIf(WITH_SDL, "with SDL the tone sounds on the audio device")
+    def test_without_sdl_the_beep_is_the_bell_even_beside_an_audio_device(self):
+        # SDL's disk driver would take the samples, were there SDL to play them.
+        with tempfile.TemporaryDirectory() as folder:
+            samples_file = os.path.join(folder, "audio.raw")
+            t = self.start(env={"SDL_AUDIODRIVER": "disk", "SDL_DISKAUDIOFILE": samples_file})
+            t.wait_for_row(5, row(1))
+            t.wait_for_bells(1)
+            t.send(ESC)
+            self.assertEqual(t.exit_code(), 0)
+            self.assertFalse(os.path.exists(samples_file))
 
 
 class PolygonOnPipes(unittest.TestCase):
