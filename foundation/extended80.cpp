@@ -137,8 +137,8 @@ Root integer_square_root(U128 v) {
   return {root, remainder};
 }
 
-// value / 2^shift (shift >= 1) rounded to an integer, to nearest, ties to
-// even: what falls out is kept as a sticky bit.  The rounding of the results
+// (value.high + value.low / 2^64) / 2^shift (shift >= 1) rounded to an
+// integer, to nearest, ties to even: what falls out is kept as a sticky bit.  The rounding of the results
 // below the normal range and of the rounding to an integer.
 std::uint64_t rounded_shift(U128 value, int shift) {
   const U128 kept = wide_integer::shifted_right_sticky(value, shift);

@@ -62,9 +62,9 @@ BOUNDS_HELP = [
     "          B - sin and cos from the previous cos;",
     "          C - cos from the previous cos, sin from the new cos.",
 ]
-COUNT_Q = " Into how many equal parts shall the interval be divided? "
-DIRECTION_Q = " Summing from the left? (y/n)"
-SUMMATION_Q = " Do we use Moeller's summation algorithm? (y/n)"
+COUNT_Q = " Into how many equal parts do you divide the interval? "
+DIRECTION_Q = " Sum leftmost first? (y/n)"
+SUMMATION_Q = " Do we use Moeller's summing algorithm? (y/n)"
 HEADING = f" THE APPROXIMATIONS OF {PI} COMPUTED"
 # Count 1 from the left: rows 1, 2 and 6 whole, the pieces of every row at the Polish ones' columns.
 QUADRATURE_ROWS = {
