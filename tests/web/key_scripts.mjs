@@ -39,9 +39,9 @@ export const englishScripts = [
     steps: [{ text: '-3.1E-0001' }, { keys: ['Space'], text: '  2           8' }, { keys: ['F1'], text: 'HELP' },
             { keys: ['Escape'] }] },
   { name: 'pi_quadrature in English: one table with y for yes, then the break key', program: 'pi_quadrature', args: [],
-    steps: [{ text: 'interval be divided?' }, { keys: [{ literal: '10' }, 'Enter'], text: '(y/n)' },
+    steps: [{ text: 'divide the interval?' }, { keys: [{ literal: '10' }, 'Enter'], text: '(y/n)' },
             { keys: ['y', 'Enter'], text: 'Moeller' }, { keys: ['n', 'Enter'], text: '3/8 rule' },
-            { text: 'interval be divided?' }, { keys: ['C-c'] }] },
+            { text: 'divide the interval?' }, { keys: ['C-c'] }] },
   { name: 'pi_bounds in English: an option without its value is a usage error', program: 'pi_bounds',
     args: ['--printer'], steps: [] },
 ].map((script) => ({ ...script, env: englishLocale }));
