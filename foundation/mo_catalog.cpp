@@ -36,9 +36,9 @@ bool table_fits(const std::string& bytes, std::uint32_t table, std::uint32_t cou
   return true;
 }
 
-// The part of an original that is looked up: up to its first zero byte,
+// The part of a key that is looked up: up to its first zero byte,
 // which separates a singular from its plural.
-std::string_view key_of(std::string_view original) { return original.substr(0, original.find('\0')); }
+std::string_view key_of(std::string_view entry) { return entry.substr(0, entry.find('\0')); }
 
 }  // namespace
 
@@ -54,23 +54,23 @@ bool read_mo_catalog(MoCatalog& catalog, std::string bytes) {
   // msgfmt writes only for C's format macros, that the programs do not use).
   if (word_at(bytes, 4, swapped) >> 16 > 1) return false;
   const std::uint32_t count = word_at(bytes, 8, swapped);
-  const std::uint32_t originals = word_at(bytes, 12, swapped);
+  const std::uint32_t keys = word_at(bytes, 12, swapped);
   const std::uint32_t translations = word_at(bytes, 16, swapped);
-  if (!table_fits(bytes, originals, count, swapped) || !table_fits(bytes, translations, count, swapped)) return false;
+  if (!table_fits(bytes, keys, count, swapped) || !table_fits(bytes, translations, count, swapped)) return false;
   catalog.bytes = std::move(bytes);
   catalog.swapped = swapped;
   catalog.count = count;
-  catalog.originals = originals;
+  catalog.keys = keys;
   catalog.translations = translations;
   return true;
 }
 
-std::string_view find_translation(const MoCatalog& catalog, std::string_view original) {
-  // The originals are sorted as strcmp orders them: bytes without sign.
+std::string_view find_translation(const MoCatalog& catalog, std::string_view key) {
+  // The keys are sorted as strcmp orders them: bytes without sign.
   std::uint32_t low = 0, high = catalog.count;
   while (low < high) {
     const std::uint32_t middle = low + (high - low) / 2;
-    const int order = key_of(text_at(catalog, catalog.originals, middle)).compare(original);
+    const int order = key_of(text_at(catalog, catalog.keys, middle)).compare(key);
     if (order == 0) return key_of(text_at(catalog, catalog.translations, middle));
     if (order < 0) low = middle + 1;
     else high = middle;

@@ -51,9 +51,8 @@ bool read_file(const std::string& path, std::string& bytes) {
 // The program's one catalog, read once at its start.
 MoCatalog program_catalog;
 
+// (translated() never asks for the empty text, the catalog's header.)
 const char* from_catalog(const char* polish) {
-  // The empty text is the catalog's header, no text of the programs.
-  if (*polish == '\0') return polish;
   const std::string_view text = find_translation(program_catalog, polish);
   // A text of the catalog ends with a zero byte there.
   return text.empty() ? polish : text.data();
