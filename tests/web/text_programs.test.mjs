@@ -30,8 +30,12 @@ for (const script of scripts) {
   });
 }
 
-// The colour a text is drawn in on the page, as the browser computes it.
-function colourOf(page, text) {
+// The colour a text is drawn in on the page, as the browser computes it: of
+// the first span that shows it, once xterm.js has drawn it (its buffer holds
+// a text a frame before its rows show it).
+async function colourOf(page, text) {
+  await waitFor(page, (wanted) => [...document.querySelectorAll('#terminal .xterm-rows span')]
+    .some((s) => s.textContent.includes(wanted)), text, `${text} drawn`);
   return page.evaluate((wanted) => {
     const span = [...document.querySelectorAll('#terminal .xterm-rows span')].find((s) => s.textContent.includes(wanted));
     return span ? getComputedStyle(span).color : null;
